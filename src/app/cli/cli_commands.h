@@ -1,0 +1,16 @@
+#pragma once
+// Each sub-command of pictavo-cli lives in its own file and is listed in main.cpp.
+// A command gets its own arguments (after the command name) and returns the exit status:
+// 0 success, 1 the work failed, 2 bad arguments or unreadable input.
+
+#include <QStringList>
+
+namespace pictavo::cli {
+
+struct Command {
+  const char *name;
+  const char *usage;   // one line: arguments after the command name
+  int (*run)(const QStringList &args);
+};
+
+} // namespace pictavo::cli
