@@ -1,0 +1,85 @@
+#include "support/line_appends.h"
+
+#include "support/stamps_numbers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+std::mutex &appendMutex()
+{
+  static std::mutex m;
+  return m;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+  const char *p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+} // namespace
+
+bool AppendToFile(const QString &path, const QByteArray &header, const QByteArray &data)
+{
+  const QByteArray native = QFile::encodeName(path);
+  std::lock_guard lock(appendMutex());
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return false;
+  bool ok = false;
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+      // Header and entry in one write: a reader never sees a mark without its line.
+      ok = writeAll(fd, st.st_size == 0 ? header + data : data);
+    }
+  }
+  ::close(fd); // also drops the flock
+  return ok;
+}
+
+bool AppendBytesLine(const QString &path, const QByteArray &bytes)
+{
+  return AppendToFile(path, QByteArray(), bytes + "\r\n");
+}
+
+bool AppendLine(const QString &path, const QString &text)
+{
+  return AppendToFile(path, QByteArray("\xEF\xBB\xBF"), text.toUtf8() + "\r\n");
+}
+
+bool AppendStampedLineTo(const QString &path, const QString &text)
+{
+  const QString folder = QFileInfo(path).path();
+  if (!folder.isEmpty())
+    QDir().mkpath(folder);
+  return AppendLine(path, FormatStamp(QDateTime::currentDateTime()) + QStringLiteral(": ") + text);
+}
+
+} // namespace pictavo

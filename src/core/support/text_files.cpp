@@ -1,0 +1,125 @@
+#include "support/text_files.h"
+
+#include "support/delimited_text.h"
+#include "support/file_error.h"
+#include "support/retry_policy.h"
+#include "support/text_search.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace pictavo {
+namespace {
+
+bool makeParentFolder(const QString &path)
+{
+  const QString folder = QFileInfo(path).path();
+  return folder.isEmpty() || QDir().mkpath(folder);
+}
+
+} // namespace
+
+QString DecodeText(const QByteArray &bytes)
+{
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                       : QStringConverter::Utf16BE);
+    return decoder.decode(bytes.mid(2));
+  }
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError())
+    return text;
+  return QString::fromLatin1(bytes);
+}
+
+QByteArray EncodeTextFile(const QString &text)
+{
+  return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+bool EnsureFile(const QString &path)
+{
+  if (QFileInfo::exists(path))
+    return true;
+  if (!makeParentFolder(path))
+    return false;
+  QFile f(path);
+  // NewOnly: a file created meanwhile by someone else is kept, not truncated.
+  if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    f.close();
+  return QFileInfo::exists(path);
+}
+
+void WriteBytesFile(const QString &path, const QByteArray &bytes)
+{
+  if (!makeParentFolder(path))
+    throw FileError(QStringLiteral("Cannot create folder for file: ") + path, path);
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly))
+    throw FileError(QStringLiteral("Cannot create file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
+  if (f.write(bytes) != bytes.size() || !f.commit())
+    throw FileError(QStringLiteral("Cannot write file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
+}
+
+void WriteTextFile(const QString &path, const QString &text)
+{
+  WriteBytesFile(path, EncodeTextFile(JoinLinesCrLf(SplitLines(text))));
+}
+
+QByteArray ReadBytesFile(const QString &path)
+{
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw FileError(QStringLiteral("Cannot open file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
+  QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    throw FileError(QStringLiteral("Cannot read file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
+  return bytes;
+}
+
+QString ReadTextFile(const QString &path) { return Trim(DecodeText(ReadBytesFile(path))); }
+
+std::optional<QString> TryReadTextFile(const QString &path)
+{
+  try {
+    return ReadTextFile(path);
+  } catch (const FileError &) {
+    return std::nullopt;
+  }
+}
+
+QString ReadFromFileW_s_5x(const QString &path)
+{
+  const RetryPolicy policy = CurrentRetryPolicy();
+  std::optional<QString> text;
+  RetryAttempts(policy.attempts, policy.readPause, [&] {
+    text = TryReadTextFile(path);
+    return text.has_value();
+  });
+  if (!text)
+    throw FileError(QStringLiteral("ReadFromFileW_s_5x failed: ") + path, path);
+  return *text;
+}
+
+QByteArray StreamToBytes(QIODevice &stream)
+{
+  if (!stream.isSequential())
+    stream.seek(0);
+  return stream.readAll();
+}
+
+std::unique_ptr<QBuffer> BytesToStream(const QByteArray &bytes)
+{
+  auto buffer = std::make_unique<QBuffer>();
+  buffer->setData(bytes);
+  buffer->open(QIODevice::ReadWrite);
+  return buffer;
+}
+
+} // namespace pictavo
