@@ -1,0 +1,66 @@
+#include "recognition/scan_helpers.h"
+
+namespace pictavo::scan {
+
+qsizetype indexOfNoCase(QStringView text, QStringView lowerNeedle, qsizetype from)
+{
+  const qsizetype m = lowerNeedle.size();
+  if (m == 0)
+    return -1;
+  const char16_t first = lowerNeedle[0].unicode();
+  const qsizetype last = text.size() - m;
+  for (qsizetype i = qMax<qsizetype>(from, 0); i <= last; ++i) {
+    if (lowerAscii(text[i].unicode()) != first)
+      continue;
+    qsizetype k = 1;
+    while (k < m && lowerAscii(text[i + k].unicode()) == lowerNeedle[k].unicode())
+      ++k;
+    if (k == m)
+      return i;
+  }
+  return -1;
+}
+
+QStringView trimmed(QStringView text)
+{
+  qsizetype b = 0, e = text.size();
+  while (b < e && text[b].unicode() <= 32)
+    ++b;
+  while (e > b && text[e - 1].unicode() <= 32)
+    --e;
+  return text.mid(b, e - b);
+}
+
+QStringView piece(QStringView text, QStringView separator, int index, bool trim)
+{
+  if (text.isEmpty() || separator.isEmpty())
+    return index == 0 ? (trim ? trimmed(text) : text) : QStringView();
+  qsizetype from = 0;
+  for (int i = 0; i < index; ++i) {
+    const qsizetype at = text.indexOf(separator, from);
+    if (at < 0)
+      return {};
+    from = at + separator.size();
+  }
+  const qsizetype end = text.indexOf(separator, from);
+  const QStringView result = text.mid(from, (end < 0 ? text.size() : end) - from);
+  return trim ? trimmed(result) : result;
+}
+
+QString strip(QString text, QStringView what)
+{
+  if (!what.isEmpty() && text.contains(what))
+    text.remove(what.toString());
+  return text;
+}
+
+qsizetype ForwardFinder::find(qsizetype from)
+{
+  if (from_ >= 0 && from_ <= from && (at_ < 0 || at_ >= from))
+    return at_;
+  from_ = from;
+  at_ = needle_.isEmpty() ? -1 : text_.indexOf(needle_, from);
+  return at_;
+}
+
+} // namespace pictavo::scan

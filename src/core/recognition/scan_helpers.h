@@ -1,0 +1,61 @@
+#pragma once
+// Small scanning tools shared by the page parsers. They work on views into the page, so a
+// parser walks the page once instead of copying what is left of it at every step.
+
+#include <QString>
+#include <QStringView>
+
+namespace pictavo::scan {
+
+inline char16_t lowerAscii(char16_t c)
+{
+  return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+// First position of lowerNeedle (written in lower case) in text, folding A-Z only; -1 when absent.
+qsizetype indexOfNoCase(QStringView text, QStringView lowerNeedle, qsizetype from = 0);
+
+// Removes leading and trailing characters with a code of 32 or less, without copying.
+QStringView trimmed(QStringView text);
+
+// The piece with the given index (0 = first) when text is split at every separator; empty when
+// there are fewer pieces. Same as SplitText(text, separator, trim)[index].
+QStringView piece(QStringView text, QStringView separator, int index, bool trim);
+
+// Every occurrence of what removed.
+QString strip(QString text, QStringView what);
+
+// Calls lineFn(line) for each line of text, cut at CR, LF or CR LF, while it returns true.
+template <class LineFn> void forEachLine(QStringView text, LineFn lineFn)
+{
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  while (start < n) {
+    qsizetype end = start;
+    while (end < n && text[end] != u'\r' && text[end] != u'\n')
+      ++end;
+    if (!lineFn(text.mid(start, end - start)))
+      return;
+    if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
+      ++end;
+    start = end + 1;
+  }
+}
+
+// Finds one needle again and again in one text. A parser that asks for "the next X after
+// position p" with rising p would rescan the same stretch for every thumbnail when X is far
+// away or missing; the finder remembers its last answer and reuses it while it still holds.
+class ForwardFinder {
+public:
+  ForwardFinder(QStringView text, QStringView needle) : text_(text), needle_(needle) {}
+  // Position of the first occurrence at or after from; -1 when none.
+  qsizetype find(qsizetype from);
+
+private:
+  QStringView text_;
+  QStringView needle_;
+  qsizetype from_ = -1; // the last search started here ...
+  qsizetype at_ = -1;   // ... and found this (-1: nothing up to the end)
+};
+
+} // namespace pictavo::scan

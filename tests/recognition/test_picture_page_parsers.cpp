@@ -1,0 +1,294 @@
+#include "fixture_pages.h"
+#include "recognition/img_tags.h"
+#include "recognition/page_recognition.h"
+#include "recognition/picture_page_parser.h"
+
+#include <QtTest>
+
+using namespace pictavo;
+using pictavo::testing::readFixturePage;
+
+class TestPicturePageParsers : public QObject {
+  Q_OBJECT
+private slots:
+  void recognisesFixturePages_data();
+  void recognisesFixturePages();
+  void versionOneLines_data();
+  void versionOneLines();
+  void versionOneStopsOnceComplete();
+  void siteUserNameFirstReadWins();
+  void versionTwoImageSource_data();
+  void versionTwoImageSource();
+  void versionTwoLaterImageSourceStillCounts();
+  void noticesAreNotBuiltWithoutListener();
+  void imgTags_data();
+  void imgTags();
+  void closingBodyLogLine_data();
+  void closingBodyLogLine();
+};
+
+void TestPicturePageParsers::recognisesFixturePages_data()
+{
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<QString>("secret");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<bool>("allSizes");
+  QTest::addColumn<int>("version");
+  QTest::addColumn<int>("imgTags");
+  QTest::newRow("script variables") << "picture_v1.html"
+                                    << "4711"
+                                    << "f3e2d1c0"
+                                    << "Harbour at dusk" << true << 1 << 2;
+  // The title is UTF-8 on the page and must come out as the same characters.
+  QTest::newRow("link and meta tags")
+      << "picture_v2.html"
+      << "5150"
+      << "9a8b7c6d" << QString::fromUtf8("M\u00f6wen \u00fcber dem Kai") << true << 2 << 1;
+  QTest::newRow("both markups: script variables win") << "picture_v1_and_v2.html"
+                                                      << "6060"
+                                                      << "c0ffee12"
+                                                      << "Script markup title" << false << 1 << 1;
+  QTest::newRow("listing page: no picture") << "photostream.html"
+                                            << ""
+                                            << ""
+                                            << "" << true << 2 << 3;
+}
+
+void TestPicturePageParsers::recognisesFixturePages()
+{
+  QFETCH(QString, page);
+  QFETCH(QString, id);
+  QFETCH(QString, secret);
+  QFETCH(QString, title);
+  QFETCH(bool, allSizes);
+  QFETCH(int, version);
+  QFETCH(int, imgTags);
+
+  RecognitionContext context;
+  const QString url = QStringLiteral("http://www.photos.localhost/photos/harbourlight/1/");
+  const TImageData data = RecognisePicturePage(readFixturePage(page), url, context);
+  QCOMPARE(data.ImageId, id);
+  QCOMPARE(data.ImageSecretID, secret);
+  QCOMPARE(data.ImageName, title);
+  QCOMPARE(data.ImageIdX, id.isEmpty() ? QString() : id + u'_' + secret);
+  QCOMPARE(data.AllSizesAvailable, allSizes);
+  QCOMPARE(data.PageVersion, version);
+  QCOMPARE(data.ImagesStr.size(), imgTags);
+  QCOMPARE(data.PageUrl, url);
+}
+
+void TestPicturePageParsers::versionOneLines_data()
+{
+  QTest::addColumn<QString>("html");
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<QString>("secret");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<bool>("allSizes");
+
+  QTest::newRow("quoted values")
+      << "page_photo_id = '123';\npage_p.secret = 'ab9';\npage_p.title = 'Harbour at dusk';"
+      << "123"
+      << "ab9"
+      << "Harbour at dusk" << false;
+  QTest::newRow("CR LF and CR line ends")
+      << "page_photo_id = '7';\r\npage_p.secret = 's';\rpage_p.title = 'T';"
+      << "7"
+      << "s"
+      << "T" << false;
+  // Every ";" and "'" goes, also inside the title; only \" is unescaped.
+  QTest::newRow("escaped apostrophe keeps its backslash")
+      << "page_photo_id = 1;\npage_p.secret = 'x;y';\npage_p.title = 'Sam\\'s \\\"boat\\\"';"
+      << "1"
+      << "xy"
+      << "Sam\\s \"boat\"" << false;
+  QTest::newRow("id without digits counts as -1") << "page_photo_id = 'none';\npage_p.secret = 'z';"
+                                                  << "-1"
+                                                  << "z"
+                                                  << "" << false;
+  QTest::newRow("separator without blanks gives empty secret")
+      << "page_photo_id = 5;\npage_p.secret='q';\npage_p.secret = 'r';"
+      << "5"
+      << "r"
+      << "" << false;
+  QTest::newRow("title that was not UTF-8 is empty, a later one is read")
+      << QString::fromUtf8("page_photo_id = 9;\npage_p.secret = 's';\npage_p.title = 'bad \xef\xbf\xbd';\n"
+                           "page_p.title = 'good';")
+      << "9"
+      << "s"
+      << "good" << false;
+  QTest::newRow("all-sizes button in any case") << "page_photo_id = 1;\n<A ID=\"PHOTO_GNE_BUTTON_ZOOM\">"
+                                                << "1"
+                                                << ""
+                                                << "" << true;
+}
+
+void TestPicturePageParsers::versionOneLines()
+{
+  QFETCH(QString, html);
+  QFETCH(QString, id);
+  QFETCH(QString, secret);
+  QFETCH(QString, title);
+  QFETCH(bool, allSizes);
+
+  RecognitionContext context;
+  TImageData data;
+  data.ImageIdX = QStringLiteral("kept");
+  ParsePicturePageV1(html, data, context);
+  QCOMPARE(data.ImageId, id);
+  QCOMPARE(data.ImageSecretID, secret);
+  QCOMPARE(data.ImageName, title);
+  QCOMPARE(data.AllSizesAvailable, allSizes);
+  QCOMPARE(data.PageVersion, 1);
+  // The key is written only when id and secret are both known; otherwise it is left alone.
+  QCOMPARE(data.ImageIdX, id.isEmpty() || secret.isEmpty() ? QStringLiteral("kept") : id + u'_' + secret);
+}
+
+void TestPicturePageParsers::versionOneStopsOnceComplete()
+{
+  // With all three fields known the scan ends at the next line that is not a name to read, so
+  // a name further down is never seen.
+  const QString html = QStringLiteral("page_photo_id = 1;\npage_p.secret = 's';\npage_p.title = 't';\n"
+                                      "var x = 0;\nglobal_name = 'late';");
+  RecognitionContext context;
+  TImageData data;
+  ParsePicturePageV1(html, data, context);
+  QCOMPARE(data.ImageIdX, QStringLiteral("1_s"));
+  QVERIFY(context.siteUserName.isEmpty());
+
+  // Right after the three fields the name line is still read (it comes before the stop test).
+  ParsePicturePageV1(QStringLiteral("page_photo_id = 1;\npage_p.secret = 's';\npage_p.title = 't';\n"
+                                    "global_name = 'near',"),
+                     data, context);
+  QCOMPARE(context.siteUserName, QStringLiteral("near"));
+}
+
+void TestPicturePageParsers::siteUserNameFirstReadWins()
+{
+  RecognitionContext context;
+  TImageData data;
+  ParsePicturePageV1(readFixturePage(QStringLiteral("picture_v1.html")), data, context);
+  QCOMPARE(context.siteUserName, QStringLiteral("seagull_sam"));
+  ParsePicturePageV1(QStringLiteral("global_name = 'other_user';"), data, context);
+  QCOMPARE(context.siteUserName, QStringLiteral("seagull_sam"));
+}
+
+void TestPicturePageParsers::versionTwoImageSource_data()
+{
+  QTest::addColumn<QString>("link");
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<QString>("secret");
+  QTest::addColumn<int>("alerts");
+  QTest::newRow("id, secret, size")
+      << "<link rel=\"image_src\" href=\"http://farm1.example/12/345_abc_m.jpg\">"
+      << "345"
+      << "abc" << 0;
+  QTest::newRow("self-closing tag")
+      << "<link rel=\"image_src\" href=\"http://farm1.example/12/345_abc_m.jpg\" />"
+      << "345"
+      << "abc" << 0;
+  QTest::newRow("no size suffix: two pieces")
+      << "<link rel=\"image_src\" href=\"http://farm1.example/12/345_abc.jpg\">"
+      << ""
+      << "" << 1;
+  QTest::newRow("no http address") << "<link rel=\"image_src\" href=\"/12/345_abc_m.jpg\">"
+                                   << ""
+                                   << "" << 1;
+}
+
+void TestPicturePageParsers::versionTwoImageSource()
+{
+  QFETCH(QString, link);
+  QFETCH(QString, id);
+  QFETCH(QString, secret);
+  QFETCH(int, alerts);
+
+  QList<ParseNotice> notices;
+  RecognitionContext context;
+  context.navigatingUrl = QStringLiteral("http://www.photos.localhost/photos/x/345/");
+  context.notices = [&notices](const ParseNotice &n) { notices << n; };
+  TImageData data;
+  ParsePicturePageV2(link + QStringLiteral("\n<meta name=\"title\" content=\"Quay; 'east'\">"), data,
+                     context);
+  QCOMPARE(data.ImageId, id);
+  QCOMPARE(data.ImageSecretID, secret);
+  QCOMPARE(data.ImageName, QStringLiteral("Quay east"));
+  QVERIFY(data.AllSizesAvailable);
+  QCOMPARE(data.PageVersion, 2);
+  QCOMPARE(notices.size(), alerts);
+  for (const ParseNotice &n : notices) {
+    QCOMPARE(n.kind, NoticeKind::Alert);
+    QCOMPARE(n.text, QStringLiteral("error: Length(ar) <> 3, url=http://www.photos.localhost/photos/x/345/"));
+  }
+}
+
+void TestPicturePageParsers::versionTwoLaterImageSourceStillCounts()
+{
+  int alerts = 0;
+  RecognitionContext context;
+  context.notices = [&alerts](const ParseNotice &) { ++alerts; };
+  TImageData data;
+  data.ImageName = QStringLiteral("stale");
+  ParsePicturePageV2(QStringLiteral("<link rel=\"image_src\" href=\"http://f.example/1/bad.jpg\">\n"
+                                    "<link rel=\"image_src\" href=\"http://f.example/1/77_fe_s.jpg\">"),
+                     data, context);
+  QCOMPARE(alerts, 1);
+  QCOMPARE(data.ImageIdX, QStringLiteral("77_fe"));
+  QVERIFY(data.ImageName.isEmpty()); // the identity fields are emptied first
+}
+
+void TestPicturePageParsers::noticesAreNotBuiltWithoutListener()
+{
+  // No sink: the parse must still work (and must not call an empty function).
+  RecognitionContext context;
+  TImageData data;
+  ParsePicturePageV2(QStringLiteral("<link rel=\"image_src\" href=\"http://f.example/1/bad.jpg\">"), data,
+                     context);
+  QVERIFY(data.ImageId.isEmpty());
+}
+
+void TestPicturePageParsers::imgTags_data()
+{
+  QTest::addColumn<QString>("html");
+  QTest::addColumn<QStringList>("tags");
+  QTest::newRow("any case, line breaks become blanks") << "<p><IMG src=\"a.jpg\"\r\nalt=\"x\"><img src='b'>"
+                                                       << QStringList{"src=\"a.jpg\"  alt=\"x\"", "src='b'"};
+  QTest::newRow("mismatching character is not re-examined") << "<<img src=a><im<img src=b>" << QStringList{};
+  QTest::newRow("blank is required") << "<img\nsrc=a><image src=b><img src=c>" << QStringList{"src=c"};
+  QTest::newRow("unclosed last tag dropped") << "<img src=a><img src=b" << QStringList{"src=a"};
+  QTest::newRow("original case kept") << "<iMg SRC=\"X.JPG\">" << QStringList{"SRC=\"X.JPG\""};
+}
+
+void TestPicturePageParsers::imgTags()
+{
+  QFETCH(QString, html);
+  QFETCH(QStringList, tags);
+  QCOMPARE(ExtractImgTags(html), tags);
+}
+
+void TestPicturePageParsers::closingBodyLogLine_data()
+{
+  QTest::addColumn<QString>("html");
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<bool>("logged");
+  QTest::newRow("closed") << "<html><body></BODY></html>"
+                          << "http://h/photos/x/" << false;
+  QTest::newRow("missing") << "<html><body>"
+                           << "http://h/photos/x/" << true;
+  QTest::newRow("search page not checked") << "<html><body>"
+                                           << "http://h/search/?q=a" << false;
+}
+
+void TestPicturePageParsers::closingBodyLogLine()
+{
+  QFETCH(QString, html);
+  QFETCH(QString, address);
+  QFETCH(bool, logged);
+  const std::optional<QString> line = ClosingBodyLogLine(html, address);
+  QCOMPARE(line.has_value(), logged);
+  if (line)
+    QCOMPARE(*line, QStringLiteral("Closing </body> not found"));
+}
+
+QTEST_GUILESS_MAIN(TestPicturePageParsers)
+#include "test_picture_page_parsers.moc"
