@@ -1,0 +1,106 @@
+#pragma once
+// TIEHttp: one HTTP transfer at a time, with the browser's cookies, for the workers and the
+// services. The transfer blocks the caller; OnPacketRead reports every block and may stop it.
+
+#include "net/cookie_jar.h"
+#include "net/curl_transfer.h"
+#include "net/form_body.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace pictavo {
+
+// A failed transfer. The message says what went wrong for the user's eyes; it never holds a header
+// or cookie value.
+class EIEHttpError : public std::runtime_error {
+public:
+  explicit EIEHttpError(const QString &message)
+      : std::runtime_error(message.toStdString()), message_(message) {}
+  QString message() const { return message_; }
+
+private:
+  QString message_;
+};
+
+class TIEHttp {
+public:
+  // Body ceilings: a page in memory, a picture streamed to disk.
+  static constexpr qint64 kPageLimit = 64LL * 1024 * 1024;
+  static constexpr qint64 kFileLimit = 1024LL * 1024 * 1024;
+
+  // Without a jar the transfers carry no cookies.
+  explicit TIEHttp(CookieJarPtr jar = {});
+  ~TIEHttp();
+  TIEHttp(const TIEHttp &) = delete;
+  TIEHttp &operator=(const TIEHttp &) = delete;
+
+  // Settings.
+  QString URL;
+  // False: the transfer runs on a helper thread while the calling thread keeps handling its events,
+  // and OnPacketRead runs on the calling thread. Needs a Qt event loop in that thread.
+  bool BlockingMode = true;
+  QString RequestMethod = QStringLiteral("GET");
+  bool MultipartPOST = false;
+  // Seconds: to connect, and without a byte moving once connected.
+  int Timeout = 90;
+  bool AllowCompression = true;
+  // "G": a body that arrives gzip-packed without saying so is unpacked.
+  QString UnzipMethod;
+  // 0: kPageLimit in memory, kFileLimit to a file. Passing it fails the transfer.
+  qint64 MaxBodySize = 0;
+  std::function<void(TIEHttp &)> OnPacketRead;
+
+  // Results of the last transfer. A failed transfer leaves both empty.
+  QByteArray ResultMs;
+  // The body with each byte as one character of the 8-bit code page, split into lines: the
+  // parsers decode UTF-8 titles from it themselves.
+  QStringList ResultSl;
+  qint64 BytesReadTotal = 0;
+  // The announced length, 0 when none was sent (or it measured a compressed form).
+  qint64 ContentSize = 0;
+  int StatusCode = 0;
+  bool Canceled = false;
+  int WorkingStatus = 0;
+
+  void AddMultipartVar(const QString &name, const QString &value);
+  void ClearMultipartVars() { vars_.clear(); }
+
+  // Run the transfer to URL. Throws EIEHttpError when it fails: no connection, a time-out, a
+  // reply status of 400 or more, a body past its limit. A stop asked for by StopRequest is no
+  // failure: it returns with Canceled set and whatever arrived so far.
+  void Execute();
+  void ExecuteUrl(const QString &url);
+  // Streaming mode for large files: the body goes to a temporary file beside `targetPath`, which
+  // takes the target's name only when the whole body arrived (and its size matches ContentSize when
+  // one was announced). ResultMs and ResultSl stay empty. On failure or stop the target is untouched.
+  void ExecuteToFile(const QString &url, const QString &targetPath);
+
+  // Safe from any thread and from OnPacketRead.
+  void StopRequest() { stop_ = true; }
+  double GetProgress() const;
+  int GetProgressPercentage() const;
+  // Whether any network interface other than loopback is up with an address.
+  static bool CheckIEOnline();
+
+  static QString UserAgent();
+
+private:
+  class Sink;
+  void run(Sink &sink);
+
+  CookieJarPtr jar_;
+  CurlTransfer transfer_;
+  QList<FormTextVar> vars_;
+  std::atomic<bool> stop_{false};
+  QByteArray uploadBody_;
+  bool contentEncoded_ = false;
+};
+
+} // namespace pictavo

@@ -1,0 +1,419 @@
+// TIEHttp against a real server on 127.0.0.1: progress, lengths, cancel, unpacking, failures,
+// redirects, time-outs, limits, the streaming mode and the non-blocking mode.
+
+#include "gzip_bytes.h"
+#include "local_server.h"
+#include "net/ie_http.h"
+#include "support/gunzip_stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+using namespace pictavo;
+using pictavo::testing::Gzip;
+using pictavo::testing::LocalServer;
+
+namespace {
+
+constexpr size_t kSmall = 100000;
+constexpr size_t kBig = 8 * 1024 * 1024;
+constexpr size_t kBlock = 10000;
+
+// Bytes 0..250 repeating, so a lost or doubled block shows up as a wrong byte.
+std::string pattern(size_t size)
+{
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    s[i] = char(i % 251);
+  return s;
+}
+
+// Serves `size` pattern bytes in blocks of kBlock, with or without announcing the length.
+void serveBlocks(httplib::Response &res, size_t size, bool withLength)
+{
+  auto provide = [size](size_t offset, httplib::DataSink &sink) {
+    if (offset >= size) {
+      sink.done();
+      return true;
+    }
+    const std::string block = pattern(size).substr(offset, std::min(kBlock, size - offset));
+    return sink.write(block.data(), block.size());
+  };
+  if (withLength)
+    res.set_content_provider(size, "application/octet-stream",
+                             [provide](size_t offset, size_t, httplib::DataSink &sink) {
+                               return provide(offset, sink);
+                             });
+  else
+    res.set_chunked_content_provider("application/octet-stream", provide);
+}
+
+QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
+
+} // namespace
+
+class TestIEHttp : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void progressAndLength_data();
+  void progressAndLength();
+  void cancelFromProgressCallback();
+  void unpacking_data();
+  void unpacking();
+  void failures_data();
+  void failures();
+  void redirectsAreFollowed();
+  void stalledReplyTimesOut();
+  void bodyPastLimitFails_data();
+  void bodyPastLimitFails();
+  void honestUserAgent();
+  void multipartPost();
+  void streamToFile_data();
+  void streamToFile();
+  void nonBlockingKeepsCallerResponsive();
+
+private:
+  LocalServer server_;
+  QByteArray bomb_;
+};
+
+void TestIEHttp::initTestCase()
+{
+  auto &http = server_.http;
+  http.Get("/len", [](const httplib::Request &, httplib::Response &res) { serveBlocks(res, kSmall, true); });
+  http.Get("/chunked", [](const httplib::Request &, httplib::Response &res) { serveBlocks(res, kSmall, false); });
+  http.Get("/big", [](const httplib::Request &, httplib::Response &res) { serveBlocks(res, kBig, true); });
+  http.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
+    res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
+      if (offset >= 5) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(40)); // a server that trickles
+      return sink.write("x", 1);
+    });
+  });
+  const std::string page = "<html>\r\n<title>caf\xc3\xa9</title>\r\n</html>\r\n";
+  http.Get("/gzip-bare", [page](const httplib::Request &, httplib::Response &res) {
+    const QByteArray packed = Gzip(QByteArray::fromStdString(page));
+    res.set_content(packed.constData(), size_t(packed.size()), "text/html");
+  });
+  http.Get("/gzip-encoded", [page](const httplib::Request &req, httplib::Response &res) {
+    const QByteArray packed = Gzip(QByteArray::fromStdString(page));
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(packed.constData(), size_t(packed.size()), "text/html");
+  });
+  bomb_ = Gzip(QByteArray(int(kGunzipLimit + 1024), 'z'));
+  http.Get("/gzip-bomb", [this](const httplib::Request &, httplib::Response &res) {
+    res.set_content(bomb_.constData(), size_t(bomb_.size()), "text/html");
+  });
+  http.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
+    res.status = 404;
+    res.set_content("<html>not here</html>", "text/html");
+  });
+  http.Get("/redirect", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/hop"); });
+  http.Get("/hop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/len", 301); });
+  http.Get("/hang", [this](const httplib::Request &, httplib::Response &res) {
+    server_.hold();
+    res.set_content("late", "text/plain");
+  });
+  http.Get("/ua", [](const httplib::Request &req, httplib::Response &res) {
+    res.set_content(req.get_header_value("User-Agent"), "text/plain");
+  });
+  http.Post("/form", [](const httplib::Request &req, httplib::Response &res) {
+    std::string out = req.get_file_value("first").content + "|" + req.get_file_value("second").content;
+    res.set_content(out, "text/plain");
+  });
+  QVERIFY(server_.start());
+}
+
+void TestIEHttp::cleanupTestCase() { server_.stop(); }
+
+void TestIEHttp::progressAndLength_data()
+{
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<qint64>("announced");
+  QTest::newRow("length sent") << "/len" << qint64(kSmall);
+  QTest::newRow("chunked, no length") << "/chunked" << qint64(0);
+}
+
+void TestIEHttp::progressAndLength()
+{
+  QFETCH(QString, path);
+  QFETCH(qint64, announced);
+  TIEHttp ie;
+  QList<qint64> steps;
+  QList<qint64> sizes;
+  ie.OnPacketRead = [&](TIEHttp &self) {
+    steps << self.BytesReadTotal;
+    sizes << self.ContentSize;
+  };
+  ie.ExecuteUrl(server_.url(path));
+
+  QVERIFY2(steps.size() >= 2, "one progress call per block read");
+  for (int i = 1; i < steps.size(); ++i)
+    QVERIFY(steps[i] > steps[i - 1]);
+  QCOMPARE(steps.last(), qint64(kSmall));
+  for (qint64 size : sizes)
+    QCOMPARE(size, announced);
+  QCOMPARE(ie.ContentSize, announced);
+  QCOMPARE(ie.ResultMs, QByteArray::fromStdString(pattern(kSmall)));
+  QVERIFY(!ie.ResultSl.isEmpty());
+  QCOMPARE(ie.GetProgressPercentage(), announced ? 100 : 0);
+  QVERIFY(!ie.Canceled);
+  QCOMPARE(ie.WorkingStatus, 0);
+  QCOMPARE(ie.StatusCode, 200);
+}
+
+void TestIEHttp::cancelFromProgressCallback()
+{
+  TIEHttp ie;
+  int calls = 0;
+  int workingDuring = 0;
+  ie.OnPacketRead = [&](TIEHttp &self) {
+    ++calls;
+    workingDuring = self.WorkingStatus;
+    self.StopRequest();
+  };
+  ie.ExecuteUrl(server_.url(QStringLiteral("/big")));
+  QVERIFY(ie.Canceled);
+  QCOMPARE(calls, 1); // the next block read stops it
+  QCOMPARE(workingDuring, 1);
+  QCOMPARE(ie.WorkingStatus, 0);
+  QVERIFY(ie.BytesReadTotal < qint64(kBig));
+
+  // The same object serves the next transfer normally.
+  ie.OnPacketRead = nullptr;
+  ie.ExecuteUrl(server_.url(QStringLiteral("/len")));
+  QVERIFY(!ie.Canceled);
+  QCOMPARE(ie.ResultMs.size(), qsizetype(kSmall));
+}
+
+void TestIEHttp::unpacking_data()
+{
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("unzip");
+  QTest::addColumn<bool>("allowCompression");
+  QTest::addColumn<bool>("unpacked");
+  QTest::newRow("bare gzip under G") << "/gzip-bare" << "G" << true << true;
+  QTest::newRow("bare gzip without a method") << "/gzip-bare" << "" << true << false;
+  QTest::newRow("announced gzip") << "/gzip-encoded" << "" << true << true;
+  QTest::newRow("announced gzip, compression off, G") << "/gzip-encoded" << "G" << false << true;
+}
+
+void TestIEHttp::unpacking()
+{
+  QFETCH(QString, path);
+  QFETCH(QString, unzip);
+  QFETCH(bool, allowCompression);
+  QFETCH(bool, unpacked);
+  TIEHttp ie;
+  ie.UnzipMethod = unzip;
+  ie.AllowCompression = allowCompression;
+  ie.ExecuteUrl(server_.url(path));
+  const QByteArray page("<html>\r\n<title>caf\xc3\xa9</title>\r\n</html>\r\n");
+  if (unpacked) {
+    QCOMPARE(ie.ResultMs, page);
+    // Each byte one character: the parsers decode the UTF-8 title themselves.
+    QCOMPARE(ie.ResultSl, QStringList({"<html>", QString::fromLatin1("<title>caf\xc3\xa9</title>"), "</html>"}));
+  } else {
+    QVERIFY(ie.ResultMs.startsWith("\x1f\x8b"));
+  }
+}
+
+void TestIEHttp::failures_data()
+{
+  QTest::addColumn<QString>("url");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("empty") << "" << "Empty URL";
+  QTest::newRow("ftp") << "ftp://127.0.0.1/file"
+                       << "Invalid url 'ftp://127.0.0.1/file' - only supports 'http' and 'https' schemes";
+  QTest::newRow("404") << "/missing" << "HTTP 404 Not Found";
+  QTest::newRow("refused") << "refused" << "";
+}
+
+void TestIEHttp::failures()
+{
+  QFETCH(QString, url);
+  QFETCH(QString, message);
+  if (url.startsWith(u'/'))
+    url = server_.url(url);
+  if (url == u"refused") {
+    LocalServer gone; // a port that was just free and is closed again
+    QVERIFY(gone.start());
+    url = gone.url(QStringLiteral("/x"));
+    gone.stop();
+  }
+  TIEHttp ie;
+  ie.ResultSl << QStringLiteral("left over from an earlier try");
+  try {
+    ie.ExecuteUrl(url);
+    QFAIL("no exception");
+  } catch (const EIEHttpError &e) {
+    if (!message.isEmpty())
+      QCOMPARE(e.message(), message);
+    else
+      QVERIFY(!e.message().isEmpty());
+  }
+  QVERIFY(ie.ResultSl.isEmpty());
+  QVERIFY(ie.ResultMs.isEmpty());
+  QCOMPARE(ie.WorkingStatus, 0);
+}
+
+void TestIEHttp::redirectsAreFollowed()
+{
+  TIEHttp ie;
+  ie.ExecuteUrl(server_.url(QStringLiteral("/redirect")));
+  QCOMPARE(ie.ResultMs.size(), qsizetype(kSmall));
+  QCOMPARE(ie.ContentSize, qint64(kSmall));
+}
+
+void TestIEHttp::stalledReplyTimesOut()
+{
+  TIEHttp ie;
+  ie.Timeout = 1;
+  QVERIFY_THROWS_EXCEPTION(EIEHttpError, ie.ExecuteUrl(server_.url(QStringLiteral("/hang"))));
+  QCOMPARE(ie.WorkingStatus, 0);
+  QVERIFY(!ie.Canceled);
+}
+
+void TestIEHttp::bodyPastLimitFails_data()
+{
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<qint64>("limit");
+  QTest::addColumn<QString>("unzip");
+  QTest::newRow("announced length") << "/len" << qint64(kSmall - 1) << "";
+  QTest::newRow("no length") << "/chunked" << qint64(kSmall - 1) << "";
+  QTest::newRow("gzip past 64 MiB") << "/gzip-bomb" << qint64(0) << "G";
+}
+
+void TestIEHttp::bodyPastLimitFails()
+{
+  QFETCH(QString, path);
+  QFETCH(qint64, limit);
+  QFETCH(QString, unzip);
+  TIEHttp ie;
+  ie.MaxBodySize = limit;
+  ie.UnzipMethod = unzip;
+  QVERIFY_THROWS_EXCEPTION(EIEHttpError, ie.ExecuteUrl(server_.url(path)));
+  QVERIFY(ie.ResultMs.isEmpty());
+  QVERIFY(ie.ResultSl.isEmpty());
+
+  ie.MaxBodySize = qint64(kSmall);
+  if (unzip.isEmpty()) {
+    ie.ExecuteUrl(server_.url(path)); // exactly at the limit is fine
+    QCOMPARE(ie.ResultMs.size(), qsizetype(kSmall));
+  }
+}
+
+void TestIEHttp::honestUserAgent()
+{
+  TIEHttp ie;
+  ie.ExecuteUrl(server_.url(QStringLiteral("/ua")));
+  QCOMPARE(ie.ResultSl, QStringList{TIEHttp::UserAgent()});
+  QVERIFY(TIEHttp::UserAgent().startsWith(u"Pictavo/"));
+  QVERIFY(TIEHttp::UserAgent().size() > 8);
+}
+
+void TestIEHttp::multipartPost()
+{
+  TIEHttp ie;
+  ie.MultipartPOST = true;
+  ie.AddMultipartVar(QStringLiteral("first"), QStringLiteral("1"));
+  ie.AddMultipartVar(QStringLiteral("second"), QStringLiteral("zwei \u00fc"));
+  ie.ExecuteUrl(server_.url(QStringLiteral("/form")));
+  QCOMPARE(ie.ResultMs, QByteArray("1|zwei \xc3\xbc"));
+}
+
+void TestIEHttp::streamToFile_data()
+{
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<bool>("saved");
+  QTest::newRow("with length") << "/len" << "" << true;
+  QTest::newRow("chunked") << "/chunked" << "" << true;
+  QTest::newRow("bare gzip under G") << "/gzip-bare" << "G" << true;
+  QTest::newRow("canceled") << "/big" << "cancel" << false;
+  QTest::newRow("past the limit") << "/big" << "limit" << false;
+  QTest::newRow("404") << "/missing" << "" << false;
+  QTest::newRow("stalled") << "/hang" << "" << false;
+}
+
+void TestIEHttp::streamToFile()
+{
+  QFETCH(QString, path);
+  QFETCH(QString, mode);
+  QFETCH(bool, saved);
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("picture.jpg"));
+  {
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  TIEHttp ie;
+  ie.Timeout = 1;
+  ie.UnzipMethod = QStringLiteral("G");
+  if (mode == u"limit")
+    ie.MaxBodySize = 1024 * 1024;
+  int calls = 0;
+  ie.OnPacketRead = [&](TIEHttp &self) {
+    ++calls;
+    if (mode == u"cancel" && self.BytesReadTotal > 100000)
+      self.StopRequest();
+  };
+  bool threw = false;
+  try {
+    ie.ExecuteToFile(server_.url(path), target);
+  } catch (const EIEHttpError &) {
+    threw = true;
+  }
+  QCOMPARE(filesIn(dir.path()), QStringList{"picture.jpg"}); // no temporary file left behind
+  QFile result(target);
+  QVERIFY(result.open(QIODevice::ReadOnly));
+  const QByteArray bytes = result.readAll();
+  QVERIFY(ie.ResultMs.isEmpty());
+  if (!saved) {
+    QCOMPARE(bytes, QByteArray("old"));
+    QCOMPARE(threw, mode != u"cancel");
+    QCOMPARE(ie.Canceled, mode == u"cancel");
+    return;
+  }
+  QVERIFY(!threw);
+  QVERIFY(calls >= 1);
+  if (path == u"/gzip-bare")
+    QCOMPARE(bytes, QByteArray("<html>\r\n<title>caf\xc3\xa9</title>\r\n</html>\r\n"));
+  else
+    QCOMPARE(bytes, QByteArray::fromStdString(pattern(kSmall)));
+}
+
+void TestIEHttp::nonBlockingKeepsCallerResponsive()
+{
+  TIEHttp ie;
+  ie.BlockingMode = false;
+  QThread *caller = QThread::currentThread();
+  bool allOnCaller = true;
+  int calls = 0;
+  ie.OnPacketRead = [&](TIEHttp &) {
+    ++calls;
+    allOnCaller = allOnCaller && QThread::currentThread() == caller;
+  };
+  int ticks = 0;
+  QTimer timer;
+  connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(5);
+  ie.ExecuteUrl(server_.url(QStringLiteral("/slow")));
+  QCOMPARE(ie.ResultMs, QByteArray("xxxxx"));
+  QVERIFY(calls >= 1);
+  QVERIFY(allOnCaller);
+  QVERIFY2(ticks > 0, "the caller's timers ran during the transfer");
+}
+
+QTEST_GUILESS_MAIN(TestIEHttp)
+#include "test_ie_http.moc"
