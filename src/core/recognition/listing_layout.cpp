@@ -1,22 +1,19 @@
 #include "recognition/listing_layout.h"
 
-#include "support/text.h"
-
 namespace pictavo {
 
 namespace {
 
-// "More than once" as counted by deleting occurrences one at a time. Two separate occurrences
-// settle it at once; only otherwise is the full count (which finds halves joined by a deletion)
-// needed.
+// "More than once" as counted by deleting occurrences one at a time (CountOccurrences). The
+// fragment cannot overlap itself, so separate occurrences are all found by a plain search; and
+// a deletion joins two halves into a new occurrence only when the text before the deleted one
+// ends with a start of the fragment, which never holds for the one inside the container marker
+// (it follows `class="`). So two plain occurrences decide exactly as the deleting count does,
+// without its copy of the page.
 bool occursMoreThanOnce(QStringView fragment, QStringView html)
 {
   const qsizetype first = html.indexOf(fragment);
-  if (first < 0)
-    return false;
-  if (html.indexOf(fragment, first + fragment.size()) >= 0)
-    return true;
-  return CountOccurrences(fragment, html) > 1;
+  return first >= 0 && html.indexOf(fragment, first + fragment.size()) >= 0;
 }
 
 } // namespace
