@@ -13,4 +13,7 @@ struct Command {
   int (*run)(const QStringList &args);
 };
 
+// pictavo-cli inspect [--url ADDRESS] [--site PREFIX] FILE|-
+int runInspect(const QStringList &args);
+
 } // namespace pictavo::cli

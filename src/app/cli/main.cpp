@@ -15,6 +15,7 @@ const Command kCommands[] = {
      QTextStream(stdout) << "pictavo-cli " << QCoreApplication::applicationVersion() << '\n';
      return 0;
    }},
+  {"inspect", "[--url ADDRESS] [--site PREFIX] FILE|-", runInspect},
 };
 
 int usage(int status)
