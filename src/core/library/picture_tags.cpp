@@ -16,7 +16,8 @@ const QString kMarker = QStringLiteral("[tags]");
 
 QString GetTagsFromFileName(const QString &text)
 {
-  const qsizetype at = text.indexOf(kMarker);
+  // Only the file name carries tags; a folder that happens to contain the marker does not.
+  const qsizetype at = text.indexOf(kMarker, text.lastIndexOf(u'/') + 1);
   if (at < 0)
     return {};
   QString s = text.mid(at, 1000);

@@ -9,7 +9,8 @@
 
 namespace pictavo {
 
-// The tags of a file name or path, untrimmed; empty when there is no "[tags]".
+// The tags of a file name or path (its folders are not looked at), untrimmed; empty when the name
+// has no "[tags]".
 // "123_abc Sea [tags] blue sky_L.jpg" -> " blue sky"; "123_abc Sea _L[tags]blue sky.jpg" -> "blue sky".
 QString GetTagsFromFileName(const QString &text);
 
