@@ -58,6 +58,10 @@ QImage paintPicture(const QString &id, QSize size)
 {
   const QByteArray h = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Md5);
   QImage image(size, QImage::Format_RGB32);
+  // The default resolution depends on the process (a GUI application or not) and ends up in
+  // the file header; a fixed one keeps the bytes the same everywhere.
+  image.setDotsPerMeterX(2835);
+  image.setDotsPerMeterY(2835);
   QPainter p(&image);
   QLinearGradient g(0, 0, size.width(), size.height());
   g.setColorAt(0, QColor(quint8(h[0]) / 2 + 64, quint8(h[1]) / 2 + 32, quint8(h[2]) / 2 + 96));
