@@ -15,5 +15,9 @@ struct Command {
 
 // pictavo-cli inspect [--url ADDRESS] [--site PREFIX] FILE|-
 int runInspect(const QStringList &args);
+// pictavo-cli thumb --fit width|height|box --width W --height H IN OUT
+int runThumb(const QStringList &args);
+// pictavo-cli tags get FILE | tags set FILE TAGS
+int runTags(const QStringList &args);
 
 } // namespace pictavo::cli

@@ -16,6 +16,8 @@ const Command kCommands[] = {
      return 0;
    }},
   {"inspect", "[--url ADDRESS] [--site PREFIX] FILE|-", runInspect},
+  {"thumb", "--fit width|height|box [--width W] [--height H] IN OUT", runThumb},
+  {"tags", "get FILE | set FILE TAGS", runTags},
 };
 
 int usage(int status)
