@@ -77,6 +77,7 @@ private slots:
   void streamToFile_data();
   void streamToFile();
   void nonBlockingKeepsCallerResponsive();
+  void stopWhileWaitingForAReply();
 
 private:
   LocalServer server_;
@@ -413,6 +414,23 @@ void TestIEHttp::nonBlockingKeepsCallerResponsive()
   QVERIFY(calls >= 1);
   QVERIFY(allOnCaller);
   QVERIFY2(ticks > 0, "the caller's timers ran during the transfer");
+}
+
+void TestIEHttp::stopWhileWaitingForAReply()
+{
+  // A window closing while its transfer waits on a silent server: no block is read, yet the stop
+  // ends the transfer.
+  TIEHttp ie;
+  ie.BlockingMode = false;
+  int workingWhenStopped = -1;
+  QTimer::singleShot(100, [&] {
+    workingWhenStopped = ie.WorkingStatus;
+    ie.StopRequest();
+  });
+  ie.ExecuteUrl(server_.url(QStringLiteral("/hang")));
+  QCOMPARE(workingWhenStopped, 1);
+  QVERIFY(ie.Canceled);
+  QCOMPARE(ie.WorkingStatus, 0);
 }
 
 QTEST_GUILESS_MAIN(TestIEHttp)

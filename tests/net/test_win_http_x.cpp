@@ -353,7 +353,12 @@ void TestWinHttpX::redirects()
     client.InternetOptions << wHttpIo_No_auto_redirect;
   QStringList reported;
   client.OnRedirect = [&](TWinHttpX &, const QString &newUrl) { reported << newUrl; };
+  QList<quint32> statuses;
+  client.OnStatusChange = [&](TWinHttpX &, quint32 status, const QByteArray &, quint32) { statuses << status; };
   client.Get(server_.url(QStringLiteral("/redirect")));
+  QCOMPARE(statuses.count(wHttpSt_REDIRECT), follow ? 1 : 0);
+  QCOMPARE(statuses.count(wHttpSt_HEADERS_AVAILABLE), 1);
+  QCOMPARE(statuses.first(), quint32(wHttpSt_SENDING_REQUEST));
   if (follow) {
     QCOMPARE(reported, QStringList{server_.url(QStringLiteral("/utf8"))});
     QCOMPARE(client.errorCode, 0);

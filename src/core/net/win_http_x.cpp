@@ -29,7 +29,15 @@ TWinHttpX::TWinHttpX(CookieJarPtr jar) : jar_(std::move(jar))
   };
 }
 
-TWinHttpX::~TWinHttpX() { Disconnect(); }
+TWinHttpX::~TWinHttpX()
+{
+  // The handlers may belong to objects already gone; none is called from here on.
+  OnStatusChange = nullptr;
+  OnRedirect = nullptr;
+  OnUploadProgress = nullptr;
+  OnDownloadProgress = nullptr;
+  Disconnect();
+}
 
 void TWinHttpX::SetURL(const QString &value)
 {
