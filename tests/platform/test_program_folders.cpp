@@ -167,6 +167,16 @@ void TestProgramFolders::dataPaths()
   QCOMPARE(DataPath(u"/x/y.txt"_qs), u"/x/y.txt"_qs);
   QCOMPARE(ProgramLogFileName(), DataFolder() + u"test_program_folders.log"_qs);
 
+  // With the environment overridden, bare names land in the given data folder.
+  FolderEnvironment env = CurrentFolderEnvironment();
+  env.programFolder = root_.filePath(u"portable/"_qs);
+  SetFolderEnvironmentOverride(env);
+  QCOMPARE(DataFolder(), root_.filePath(u"portable/"_qs));
+  QVERIFY(AppendStampedLine(kFlickrLogFile, u"URL failed (M): x, error=y"_qs));
+  QVERIFY(QFileInfo(root_.filePath(u"portable/flickr.log"_qs)).size() > 3);
+  SetFolderEnvironmentOverride(std::nullopt);
+  QCOMPARE(DataFolder(), ExeFolder());
+
   const QString history = root_.filePath(u"data/sub/queue2.log"_qs);
   QVERIFY(AppendStampedLine(history, u"http://example.invalid/page"_qs));
   QFile f(history);

@@ -6,10 +6,10 @@
 namespace pictavo {
 
 // History files in the data folder, appended with AppendStampedLine.
-inline constexpr char16_t kFlickrLogFile[] = u"flickr.log";
-inline constexpr char16_t kQueue1LogFile[] = u"queue1.log";
-inline constexpr char16_t kQueue2LogFile[] = u"queue2.log";
-inline constexpr char16_t kPendingAlertsFile[] = u"pending_alerts.log";
+inline const QString kFlickrLogFile = QStringLiteral("flickr.log");
+inline const QString kQueue1LogFile = QStringLiteral("queue1.log");
+inline const QString kQueue2LogFile = QStringLiteral("queue2.log");
+inline const QString kPendingAlertsFile = QStringLiteral("pending_alerts.log");
 
 // An absolute path stays; anything else is joined to the data folder: 'pd_images.db' ->
 // DataFolder() + 'pd_images.db'.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <mutex>
 
 namespace pictavo {
 
@@ -25,8 +26,26 @@ QString ExeFolder()
   return folder;
 }
 
+namespace {
+
+std::mutex overrideMutex;
+std::optional<FolderEnvironment> environmentOverride;
+
+} // namespace
+
+void SetFolderEnvironmentOverride(std::optional<FolderEnvironment> env)
+{
+  std::lock_guard lock(overrideMutex);
+  environmentOverride = std::move(env);
+}
+
 FolderEnvironment CurrentFolderEnvironment()
 {
+  {
+    std::lock_guard lock(overrideMutex);
+    if (environmentOverride)
+      return *environmentOverride;
+  }
   FolderEnvironment env;
   env.exeFilePath = ExeFilePath();
   env.programFolder = ExeFolder();

@@ -12,6 +12,7 @@
 // Folders returned here end with "/".
 
 #include <QString>
+#include <optional>
 
 namespace pictavo {
 
@@ -32,7 +33,11 @@ struct FolderEnvironment {
   bool noInstall = false;     // the "noinstall" switch
 };
 
+// The real environment, unless an override is set.
 FolderEnvironment CurrentFolderEnvironment();
+// Replaces the environment for the whole process (tests, and tools that must keep their data apart);
+// std::nullopt goes back to the real one. ExeFolder and ExeFilePath are not affected.
+void SetFolderEnvironmentOverride(std::optional<FolderEnvironment> env);
 QString DataFolderFor(const FolderEnvironment &env);
 // Decided anew at every call from CurrentFolderEnvironment().
 QString DataFolder();
