@@ -117,6 +117,9 @@ void TestPicturePageParsers::versionOneLines_data()
       << "9"
       << "s"
       << "good" << false;
+  // One line takes one branch only: the secret on the id's line is not read.
+  QTest::newRow("one field per line") << "x\npage_photo_id = 3; page_p.secret = 'x';\n\npage_p.title = 't';"
+                                      << "3" << "" << "t" << false;
   QTest::newRow("all-sizes button in any case") << "page_photo_id = 1;\n<A ID=\"PHOTO_GNE_BUTTON_ZOOM\">"
                                                 << "1"
                                                 << ""

@@ -48,7 +48,9 @@ QString DecodeTitle(const QString &title)
 void ParsePicturePageV1(QStringView html, TImageData &data, RecognitionContext &context)
 {
   clearIdentity(data);
-  scan::forEachLine(html, [&](QStringView line) {
+  // Each line takes the first branch that applies; once the picture is known, the first line
+  // that takes none ends the scan.
+  const auto readLine = [&](QStringView line) {
     if (data.ImageId.isEmpty() && line.contains(u"page_photo_id = ")) {
       data.ImageId = DigitsOnly(valueAfter(line, u" = "));
     } else if (data.ImageSecretID.isEmpty() && line.contains(u"page_p.secret")) {
@@ -61,7 +63,14 @@ void ParsePicturePageV1(QStringView html, TImageData &data, RecognitionContext &
       return false;
     }
     return true;
-  });
+  };
+  // A line takes a branch only through a marker whose field is still empty.
+  const QString *fields[] = {&data.ImageId, &data.ImageSecretID, &data.ImageName, &context.siteUserName};
+  const auto wanted = [&fields](size_t marker) { return fields[marker]->isEmpty(); };
+  const auto settled = [&data] { return identityComplete(data); };
+  scan::forEachMarkedLine(html, {u"page_photo_id = ", u"page_p.secret", u"page_p.title", u"global_name ="},
+                          wanted, settled, readLine);
+
   data.AllSizesAvailable = scan::indexOfNoCase(html, u"id=\"photo_gne_button_zoom\"") >= 0;
   data.PageVersion = 1;
   setKey(data);
@@ -70,8 +79,10 @@ void ParsePicturePageV1(QStringView html, TImageData &data, RecognitionContext &
 void ParsePicturePageV2(QStringView html, TImageData &data, RecognitionContext &context)
 {
   clearIdentity(data);
-  scan::forEachLine(html, [&](QStringView line) {
-    if (data.ImageId.isEmpty() && line.contains(u"rel=\"image_src\"")) {
+  constexpr QStringView kImageSource = u"rel=\"image_src\"";
+  constexpr QStringView kTitleMeta = u"<meta name=\"title\" content=\"";
+  const auto readLine = [&](QStringView line) {
+    if (data.ImageId.isEmpty() && line.contains(kImageSource)) {
       // http://server/folder/ID_SECRET_SIZE.jpg: the file name is the third piece after "http://".
       const QStringView address = scan::piece(line, u"http://", 1, true);
       const QString fileName = scan::strip(scan::piece(address, u"/", 2, false).toString(), u"\">");
@@ -83,7 +94,7 @@ void ParsePicturePageV2(QStringView html, TImageData &data, RecognitionContext &
         context.notices(
             {NoticeKind::Alert, QStringLiteral("error: Length(ar) <> 3, url=") + context.navigatingUrl});
       }
-    } else if (data.ImageName.isEmpty() && line.contains(u"<meta name=\"title\" content=\"")) {
+    } else if (data.ImageName.isEmpty() && line.contains(kTitleMeta)) {
       QString value = valueAfter(line, u"content=");
       for (QStringView what : {u"\">", u"\"", u";", u"'"})
         value = scan::strip(std::move(value), what);
@@ -92,7 +103,13 @@ void ParsePicturePageV2(QStringView html, TImageData &data, RecognitionContext &
       return false;
     }
     return true;
-  });
+  };
+  const auto wanted = [&data](size_t marker) {
+    return marker == 0 ? data.ImageId.isEmpty() : data.ImageName.isEmpty();
+  };
+  const auto settled = [&data] { return identityComplete(data); };
+  scan::forEachMarkedLine(html, {kImageSource, kTitleMeta}, wanted, settled, readLine);
+
   data.AllSizesAvailable = true;
   data.PageVersion = 2;
   setKey(data);

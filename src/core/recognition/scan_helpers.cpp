@@ -7,15 +7,33 @@ qsizetype indexOfNoCase(QStringView text, QStringView lowerNeedle, qsizetype fro
   const qsizetype m = lowerNeedle.size();
   if (m == 0)
     return -1;
-  const char16_t first = lowerNeedle[0].unicode();
+  const auto matchesAt = [&](qsizetype i) {
+    for (qsizetype k = 0; k < m; ++k) {
+      if (lowerAscii(text[i + k].unicode()) != lowerNeedle[k].unicode())
+        return false;
+    }
+    return true;
+  };
   const qsizetype last = text.size() - m;
-  for (qsizetype i = qMax<qsizetype>(from, 0); i <= last; ++i) {
-    if (lowerAscii(text[i].unicode()) != first)
-      continue;
-    qsizetype k = 1;
-    while (k < m && lowerAscii(text[i + k].unicode()) == lowerNeedle[k].unicode())
-      ++k;
-    if (k == m)
+  // A character that has no other case (not a letter) can be searched for as it is, which is
+  // far faster than folding every character of the page; candidates are then checked in full.
+  qsizetype anchor = 0;
+  while (anchor < m && lowerNeedle[anchor] >= u'a' && lowerNeedle[anchor] <= u'z')
+    ++anchor;
+  if (anchor == m) {
+    for (qsizetype i = qMax<qsizetype>(from, 0); i <= last; ++i) {
+      if (matchesAt(i))
+        return i;
+    }
+    return -1;
+  }
+  const QChar anchorChar = lowerNeedle[anchor];
+  for (qsizetype at = text.indexOf(anchorChar, qMax<qsizetype>(from, 0) + anchor); at >= 0;
+       at = text.indexOf(anchorChar, at + 1)) {
+    const qsizetype i = at - anchor;
+    if (i > last)
+      return -1;
+    if (matchesAt(i))
       return i;
   }
   return -1;

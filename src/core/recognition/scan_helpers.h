@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringView>
+#include <initializer_list>
+#include <vector>
 
 namespace pictavo::scan {
 
@@ -25,23 +27,6 @@ QStringView piece(QStringView text, QStringView separator, int index, bool trim)
 // Every occurrence of what removed.
 QString strip(QString text, QStringView what);
 
-// Calls lineFn(line) for each line of text, cut at CR, LF or CR LF, while it returns true.
-template <class LineFn> void forEachLine(QStringView text, LineFn lineFn)
-{
-  const qsizetype n = text.size();
-  qsizetype start = 0;
-  while (start < n) {
-    qsizetype end = start;
-    while (end < n && text[end] != u'\r' && text[end] != u'\n')
-      ++end;
-    if (!lineFn(text.mid(start, end - start)))
-      return;
-    if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-      ++end;
-    start = end + 1;
-  }
-}
-
 // Finds one needle again and again in one text. A parser that asks for "the next X after
 // position p" with rising p would rescan the same stretch for every thumbnail when X is far
 // away or missing; the finder remembers its last answer and reuses it while it still holds.
@@ -57,5 +42,53 @@ private:
   qsizetype from_ = -1; // the last search started here ...
   qsizetype at_ = -1;   // ... and found this (-1: nothing up to the end)
 };
+
+// Lines cut at CR, LF or CR LF, for a reader whose lines do nothing unless they hold a marker
+// that still matters (wanted(i) for markers[i]; once false it stays false). While settled() is
+// false only the lines holding a wanted marker are visited, found by searching the page for the
+// markers instead of walking it line by line; once settled() is true every following line is
+// visited. lineFn(line) returns false to stop.
+template <class Wanted, class Settled, class LineFn>
+void forEachMarkedLine(QStringView text, std::initializer_list<QStringView> markers, Wanted wanted,
+                       Settled settled, LineFn lineFn)
+{
+  std::vector<ForwardFinder> finders;
+  for (QStringView marker : markers)
+    finders.emplace_back(text, marker);
+  ForwardFinder carriageReturn(text, u"\r");
+  ForwardFinder lineFeed(text, u"\n");
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  while (start < n) {
+    if (!settled()) {
+      qsizetype hit = -1;
+      for (size_t i = 0; i < finders.size(); ++i) {
+        if (!wanted(i))
+          continue;
+        const qsizetype at = finders[i].find(start);
+        if (at >= 0 && (hit < 0 || at < hit))
+          hit = at;
+      }
+      if (hit < 0)
+        return;
+      qsizetype lineStart = hit;
+      while (lineStart > start && text[lineStart - 1] != u'\r' && text[lineStart - 1] != u'\n')
+        --lineStart;
+      start = lineStart;
+    }
+    const qsizetype cr = carriageReturn.find(start);
+    const qsizetype lf = lineFeed.find(start);
+    qsizetype end = n;
+    if (cr >= 0)
+      end = cr;
+    if (lf >= 0 && lf < end)
+      end = lf;
+    if (!lineFn(text.mid(start, end - start)))
+      return;
+    if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
+      ++end;
+    start = end + 1;
+  }
+}
 
 } // namespace pictavo::scan
