@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace pictavo;
 
@@ -19,10 +23,13 @@ private slots:
   void secondProcessSeesTheMutex();
   void mutexOfACrashedProcessIsFree();
   void twoProcessesCompete();
+  void threadsRaceForOneMutex();
+  void lockFolderWithoutRuntimeDir();
 
 private:
   QProcess *startHolder(const QString &name);
   QTemporaryDir runtime_;
+  std::mutex shownMutex_;
   QStringList shown_;
   MessageHandler previous_;
 };
@@ -30,7 +37,10 @@ private:
 void TestNamedMutex::initTestCase()
 {
   qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-  previous_ = SetMessageHandler([this](MessageKind, const QString &t) { shown_.append(t); });
+  previous_ = SetMessageHandler([this](MessageKind, const QString &t) {
+    std::lock_guard lock(shownMutex_); // racing threads report at once
+    shown_.append(t);
+  });
 }
 
 void TestNamedMutex::cleanupTestCase() { SetMessageHandler(previous_); }
@@ -144,6 +154,45 @@ void TestNamedMutex::twoProcessesCompete()
   QVERIFY(other->waitForFinished(20000));
   QCOMPARE(other->exitCode(), 1);
   QVERIFY(MutexExists(u"contested"_qs)); // still ours
+}
+
+void TestNamedMutex::threadsRaceForOneMutex()
+{
+  constexpr int kThreads = 8;
+  std::vector<MutexHandle> handles(kThreads);
+  std::vector<std::thread> threads;
+  std::atomic<int> ready{0};
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (ready.load() < kThreads)
+        std::this_thread::yield();
+      handles[i] = SetMutex(u"race"_qs);
+    });
+  }
+  for (std::thread &t : threads)
+    t.join();
+  int winners = 0;
+  for (const MutexHandle &h : handles)
+    winners += h.isValid() ? 1 : 0;
+  QCOMPARE(winners, 1);
+}
+
+void TestNamedMutex::lockFolderWithoutRuntimeDir()
+{
+  QTemporaryDir tmp;
+  qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("TMPDIR", tmp.path().toLocal8Bit());
+  const QString folder = MutexLockFolder();
+  QVERIFY(folder.startsWith(tmp.path() + u"/pictavo-"_qs));
+  QVERIFY(folder.endsWith(u"/locks/"_qs));
+  MutexHandle h = SetMutex(u"fallback"_qs);
+  QVERIFY(h.isValid());
+  QVERIFY(MutexExists(u"fallback"_qs));
+  QVERIFY(QFileInfo::exists(MutexLockFile(u"fallback"_qs)));
+  h.release();
+  qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+  qunsetenv("TMPDIR");
 }
 
 QTEST_GUILESS_MAIN(TestNamedMutex)
