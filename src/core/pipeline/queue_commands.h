@@ -1,0 +1,44 @@
+#pragma once
+// What the user's queue commands do to the queues, the session files and the queue list: queueing a
+// line, cancel, delete by substring, re-queue, and taking up an incomplete session. They run on the
+// thread that owns the queue list (the GUI thread in the window). None of them holds a queue's lock
+// while it changes the list or touches the disk: lines are taken out under the lock, the rest follows.
+// Texts for the user come back as notices; the caller shows them.
+
+#include "pipeline/download_session.h"
+#include "pipeline/pipeline_queues.h"
+#include "pipeline/queue_list_model.h"
+
+#include <QStringList>
+
+namespace pictavo {
+
+inline const QString kCouldNotReadUrlFromQueue = QStringLiteral("could not read url from queue like: ");
+
+// Writes the line's session file, then puts the line into the queue (at index at, or at the end when
+// at is negative or past the end) and wakes the workers. The file comes first, so a line that is in a
+// queue is always on disk too. Without a session (nullptr) the line is only queued. Gives whether the
+// file was written; the line is queued either way.
+bool EnqueueLine(PipelineQueues &queues, DownloadSession *session, QueueId queue, SessionFileKind kind,
+                 const QString &line, int at = -1);
+
+// Cancel after the user said yes: raises both cancel flags, deletes the session's queue files and marks
+// every waiting row "canceled". The workers empty their queues and lower their flags.
+void CancelQueues(PipelineQueues &queues, DownloadSession *session, QueueListModel &list);
+
+// Deletes every q1, then every q2, line containing substring (case-sensitive): its row becomes
+// "canceled" and its session file goes. An empty substring deletes nothing. Gives the number deleted.
+int DeleteFromQueues(PipelineQueues &queues, DownloadSession *session, QueueListModel &list,
+                     const QString &substring);
+
+// Queues the lines of failed rows again (oldest first), each with a new row; the old rows become
+// "requeued". Refused with kQueueCancelingNotice while a cancel is in progress; a picture line met
+// after a cancel started is skipped with kQueueCancelingRequeueNotice. A re-queued line whose session
+// file is gone (a canceled or deleted line) gets a new one, so it too survives a crash.
+QStringList ReQueueFailed(PipelineQueues &queues, DownloadSession *session, QueueListModel &list);
+
+// Resume of the session FindIncompleteSession found: its lines go into q1 and q2 with their rows.
+// Gives the notices for lines whose address lacks "http://" (they are queued all the same).
+QStringList ResumeIncompleteSession(PipelineQueues &queues, DownloadSession &session, QueueListModel &list);
+
+} // namespace pictavo
