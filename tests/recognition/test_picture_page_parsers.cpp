@@ -3,10 +3,79 @@
 #include "recognition/page_recognition.h"
 #include "recognition/picture_page_parser.h"
 
+#include "support/text.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace pictavo;
 using pictavo::testing::readFixturePage;
+
+namespace {
+
+bool complete(const TImageData &d)
+{
+  return !d.ImageId.isEmpty() && !d.ImageSecretID.isEmpty() && !d.ImageName.isEmpty();
+}
+
+QStringList linesOf(const QString &html)
+{
+  return html.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+}
+
+// The version 1 rules read literally, every line in turn: the reference for the faster reader.
+void referenceV1(const QString &html, TImageData &d, QString &user)
+{
+  for (const QString &line : linesOf(html)) {
+    const QString value = SplitText(line, u" = ", true).value(1);
+    if (d.ImageId.isEmpty() && line.contains("page_photo_id = "))
+      d.ImageId = DigitsOnly(value);
+    else if (d.ImageSecretID.isEmpty() && line.contains("page_p.secret"))
+      d.ImageSecretID = QuoteCleanUp(value);
+    else if (d.ImageName.isEmpty() && line.contains("page_p.title"))
+      d.ImageName = DecodeTitle(QuoteCleanUp(value));
+    else if (user.isEmpty() && line.contains("global_name ="))
+      user = QuoteCleanUp(SplitText(line, u"=", true).value(1).remove(','));
+    else if (complete(d))
+      break;
+  }
+}
+
+void referenceV2(const QString &html, TImageData &d, int &alerts)
+{
+  for (const QString &line : linesOf(html)) {
+    if (d.ImageId.isEmpty() && line.contains("rel=\"image_src\"")) {
+      const QString file = SplitText(SplitText(line, u"http://", true).value(1), u"/").value(2).remove("\">");
+      const QStringList ar = SplitText(file, u"_", true);
+      if (ar.size() == 3) {
+        d.ImageId = ar[0];
+        d.ImageSecretID = ar[1];
+      } else {
+        ++alerts;
+      }
+    } else if (d.ImageName.isEmpty() && line.contains("<meta name=\"title\" content=\"")) {
+      d.ImageName = DecodeTitle(
+          SplitText(line, u"content=", true).value(1).remove("\">").remove('"').remove(';').remove('\''));
+    } else if (complete(d)) {
+      break;
+    }
+  }
+}
+
+QString randomPage(QRandomGenerator &random, const QStringList &pool)
+{
+  static const QStringList breaks{"\n", "\r\n", "\r", "\n\n", "\r\r\n"};
+  QString html;
+  const int count = random.bounded(14);
+  for (int i = 0; i < count; ++i)
+    html += pool[random.bounded(int(pool.size()))] + breaks[random.bounded(int(breaks.size()))];
+  if (random.bounded(2))
+    html += pool[random.bounded(int(pool.size()))]; // last line without a line break
+  return html;
+}
+
+} // namespace
 
 class TestPicturePageParsers : public QObject {
   Q_OBJECT
@@ -16,6 +85,7 @@ private slots:
   void versionOneLines_data();
   void versionOneLines();
   void versionOneStopsOnceComplete();
+  void readersMatchTheLineByLineRules();
   void siteUserNameFirstReadWins();
   void versionTwoImageSource_data();
   void versionTwoImageSource();
@@ -119,7 +189,9 @@ void TestPicturePageParsers::versionOneLines_data()
       << "good" << false;
   // One line takes one branch only: the secret on the id's line is not read.
   QTest::newRow("one field per line") << "x\npage_photo_id = 3; page_p.secret = 'x';\n\npage_p.title = 't';"
-                                      << "3" << "" << "t" << false;
+                                      << "3"
+                                      << ""
+                                      << "t" << false;
   QTest::newRow("all-sizes button in any case") << "page_photo_id = 1;\n<A ID=\"PHOTO_GNE_BUTTON_ZOOM\">"
                                                 << "1"
                                                 << ""
@@ -164,6 +236,57 @@ void TestPicturePageParsers::versionOneStopsOnceComplete()
                                     "global_name = 'near',"),
                      data, context);
   QCOMPARE(context.siteUserName, QStringLiteral("near"));
+}
+
+void TestPicturePageParsers::readersMatchTheLineByLineRules()
+{
+  // The readers jump from marker line to marker line; on any mix of lines and line ends they
+  // must give what reading every line in turn gives.
+  const QStringList pool1{"page_photo_id = '12';",
+                          "page_photo_id = 'x';",
+                          "page_p.secret = 'ab';",
+                          "page_p.secret='zz';",
+                          "page_p.title = 'T1';",
+                          QString::fromUtf8("page_p.title = 'bad \xef\xbf\xbd';"),
+                          "global_name = 'u1',",
+                          "global_name = '';",
+                          "var a = 1;",
+                          "",
+                          "page_photo_id = 5; page_p.title = 'one line';",
+                          "<p>text</p>",
+                          "page_p.title = 'T2'; global_name = 'u2'"};
+  const QStringList pool2{"<link rel=\"image_src\" href=\"http://f.example/1/2_ab_m.jpg\">",
+                          "<link rel=\"image_src\" href=\"http://f.example/1/3_cd.jpg\">",
+                          "<link rel=\"image_src\" href=\"/1/4_ef_s.jpg\">",
+                          "<meta name=\"title\" content=\"M1\">",
+                          "<meta name=\"title\" content=\"\">",
+                          "<meta name=\"title\" content=\"M2;'x'\">",
+                          "<div>",
+                          ""};
+  QRandomGenerator random(20261215);
+  for (int round = 0; round < 3000; ++round) {
+    const QString page1 = randomPage(random, pool1);
+    TImageData expected, actual;
+    QString expectedUser = round % 3 ? QString() : QStringLiteral("earlier");
+    RecognitionContext context;
+    context.siteUserName = expectedUser;
+    referenceV1(page1, expected, expectedUser);
+    ParsePicturePageV1(page1, actual, context);
+    QVERIFY2(actual.ImageId == expected.ImageId && actual.ImageSecretID == expected.ImageSecretID &&
+                 actual.ImageName == expected.ImageName && context.siteUserName == expectedUser,
+             qPrintable(page1));
+
+    const QString page2 = randomPage(random, pool2);
+    TImageData expected2, actual2;
+    int expectedAlerts = 0, alerts = 0;
+    RecognitionContext context2;
+    context2.notices = [&alerts](const ParseNotice &) { ++alerts; };
+    referenceV2(page2, expected2, expectedAlerts);
+    ParsePicturePageV2(page2, actual2, context2);
+    QVERIFY2(actual2.ImageId == expected2.ImageId && actual2.ImageSecretID == expected2.ImageSecretID &&
+                 actual2.ImageName == expected2.ImageName && alerts == expectedAlerts,
+             qPrintable(page2));
+  }
 }
 
 void TestPicturePageParsers::siteUserNameFirstReadWins()
