@@ -41,6 +41,7 @@ private slots:
   void jpegShrinkOnLoad_data();
   void jpegShrinkOnLoad();
   void shrunkJpegMatchesFullDecode();
+  void jpegTruncationCheck();
 
 private:
   QTemporaryDir dir;
@@ -278,6 +279,23 @@ void TestPictureFit::shrunkJpegMatchesFullDecode()
       worst = qMax(worst, qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)));
     }
   QVERIFY2(worst < 60, qPrintable(QString::number(worst)));
+}
+
+void TestPictureFit::jpegTruncationCheck()
+{
+  QFile f(path(QStringLiteral("big.jpg")));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QByteArray whole = f.readAll();
+  QVERIFY(!JpegLooksTruncated(whole));
+  QVERIFY(JpegLooksTruncated(whole.left(whole.size() - 2)));
+  QVERIFY(JpegLooksTruncated(whole.left(whole.size() / 2)));
+  // Some cameras append data after the end marker; such a file is complete.
+  QVERIFY(!JpegLooksTruncated(whole + QByteArray("trailing maker data\xFF\x00")));
+  // The end marker of an embedded preview before the main scan does not count.
+  const QByteArray preview = QByteArray("\xFF\xD8\xFF\xDA preview \xFF\xD9");
+  QByteArray withPreview = whole;
+  withPreview.insert(2, preview);
+  QVERIFY(JpegLooksTruncated(withPreview.left(withPreview.size() / 2)));
 }
 
 QTEST_GUILESS_MAIN(TestPictureFit)

@@ -500,6 +500,7 @@ void TestPicturesDb::repairLosesNoConcurrentAppend()
   saver->LoadImagesDb();
   constexpr int kLines = 300;
   std::atomic<bool> go{false};
+  std::atomic<bool> done{false};
   std::thread writer([&] {
     while (!go)
       std::this_thread::yield();
@@ -507,14 +508,15 @@ void TestPicturesDb::repairLosesNoConcurrentAppend()
       if (!saver->AddPictureRecord(keyOf(i), pageOf(i)))
         qFatal("append failed");
     }
+    done = true;
   });
   go = true;
   int repairs = 0;
-  for (int i = 0; i < 20; ++i) {
+  // Repairs for as long as the saver writes; fresh damage each time gives every check work to do.
+  while (!done || repairs == 0) {
     if (repairer->CheckDatabase([] { return true; }).outcome == PicturesDb::CheckOutcome::Repaired)
       ++repairs;
-    if (i % 4 == 0) // more damage, so later checks have something to repair while the saver writes
-      AppendDbLine(f.imagesDb(), "broken line");
+    AppendDbLine(f.imagesDb(), "broken line");
   }
   writer.join();
   QVERIFY(repairs >= 1);

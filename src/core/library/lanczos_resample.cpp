@@ -7,6 +7,10 @@
 
 namespace pictavo {
 
+// Pixels are worked on as four bytes with alpha last, which is QImage's 32-bit layout in memory on
+// little-endian machines.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit pixel byte order");
+
 namespace {
 
 // Weights are 2.14 fixed point: 14 fraction bits leave room for the negative lobes and for
@@ -83,10 +87,8 @@ Contributions contributions(int srcLen, int dstLen)
       minIdx = maxIdx = std::clamp(int(center), 0, srcLen - 1);
       folded[minIdx] = sum = 1.0;
     }
-    int n = maxIdx - minIdx + 1;
-    if (n > c.stride) { // only when folding spread the run; keep the widest part (never in practice)
-      n = c.stride;
-    }
+    // The run never exceeds the kernel's width nor the picture; the cap only guards the buffer.
+    const int n = std::min(maxIdx - minIdx + 1, c.stride);
     int16_t *w = &c.weights[size_t(i) * c.stride];
     int total = 0, biggest = 0;
     for (int k = 0; k < n; ++k) {
