@@ -138,6 +138,18 @@ QJsonObject paginatorJson(const PaginatorResult &r)
 
 int runInspect(const QStringList &args)
 {
+  if (args.contains(u"--help") || args.contains(u"-h")) {
+    QTextStream(stdout) << "usage: pictavo-cli inspect [--url ADDRESS] [--site PREFIX] FILE|-\n"
+                           "Reads one page (a file, or - for standard input; UTF-8) as the window does and\n"
+                           "prints what was recognised as JSON.\n"
+                           "  --url ADDRESS  the page's address, also taken as the address box text\n"
+                           "  --site PREFIX  \"http://\" and the photo site's host (default "
+                        << kDefaultSitePrefix
+                        << ")\n"
+                           "thumbLines is null when the listing reader handed nothing over; paginator is\n"
+                           "null when no listing layout was found (the window reads it only for listings).\n";
+    return 0;
+  }
   QString error;
   const std::optional<InspectArgs> parsed = parseArgs(args, error);
   if (!parsed)
