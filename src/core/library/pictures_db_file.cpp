@@ -60,7 +60,7 @@ int openLocked(const QByteArray &native, int flags, int how, int &errnoOut)
       ::close(fd);
       return -1;
     }
-    if (true || stillAtPath(fd, native))
+    if (stillAtPath(fd, native))
       return fd;
     ::close(fd); // replaced (or removed) while we waited: take the file that is there now
   }
