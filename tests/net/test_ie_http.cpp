@@ -78,6 +78,7 @@ private slots:
   void streamToFile();
   void nonBlockingKeepsCallerResponsive();
   void stopWhileWaitingForAReply();
+  void systemProxyFromEnvironment();
 
 private:
   LocalServer server_;
@@ -431,6 +432,32 @@ void TestIEHttp::stopWhileWaitingForAReply()
   QCOMPARE(workingWhenStopped, 1);
   QVERIFY(ie.Canceled);
   QCOMPARE(ie.WorkingStatus, 0);
+}
+
+void TestIEHttp::systemProxyFromEnvironment()
+{
+  LocalServer proxy;
+  std::string target;
+  proxy.http.Get(".*", [&](const httplib::Request &req, httplib::Response &res) {
+    target = req.target;
+    res.set_content("via proxy", "text/plain");
+  });
+  QVERIFY(proxy.start());
+  const QByteArray oldProxy = qgetenv("http_proxy");
+  const QByteArray oldNoProxy = qgetenv("no_proxy");
+  const QByteArray oldNoProxyUpper = qgetenv("NO_PROXY");
+  qunsetenv("no_proxy");
+  qunsetenv("NO_PROXY");
+  qputenv("http_proxy", proxy.base().toLatin1());
+  TIEHttp ie;
+  const QString url = server_.url(QStringLiteral("/ua"));
+  ie.ExecuteUrl(url);
+  qputenv("http_proxy", oldProxy);
+  qputenv("no_proxy", oldNoProxy);
+  qputenv("NO_PROXY", oldNoProxyUpper);
+  proxy.stop();
+  QCOMPARE(ie.ResultMs, QByteArray("via proxy"));
+  QCOMPARE(QString::fromStdString(target), url);
 }
 
 QTEST_GUILESS_MAIN(TestIEHttp)

@@ -19,6 +19,18 @@ void CurlTransfer::closeConnections()
 {
   curl_easy_cleanup(handle_);
   handle_ = curl_easy_init();
+  cookieEngineOn_ = false;
+}
+
+void CurlTransfer::useCookies(CURLSH *share)
+{
+  curl_easy_setopt(handle_, CURLOPT_SHARE, share);
+  // The engine stays on for the handle's life (a reset keeps it); switching it on again for every
+  // request only queues more empty cookie-file names.
+  if (share && !cookieEngineOn_) {
+    curl_easy_setopt(handle_, CURLOPT_COOKIEFILE, "");
+    cookieEngineOn_ = true;
+  }
 }
 
 CURL *CurlTransfer::prepare()

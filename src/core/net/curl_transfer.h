@@ -49,6 +49,8 @@ public:
   CURL *handle() const { return handle_; }
   // Closes the handle's connections by starting over with a new handle.
   void closeConnections();
+  // Sends and stores cookies through the share's cookie store; null: no cookies at all.
+  void useCookies(CURLSH *share);
 
   // Runs the prepared request to its end; `uploadBody` (may be empty) is sent as the request body
   // of a POST. Blocks the calling thread; `cancel` may be set from any thread.
@@ -71,6 +73,7 @@ private:
                         curl_off_t ulNow);
 
   CURL *handle_ = nullptr;
+  bool cookieEngineOn_ = false;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   QString errorText_;
 

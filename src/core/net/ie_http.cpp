@@ -196,10 +196,9 @@ void TIEHttp::run(Sink &sink)
   if (AllowCompression)
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   if (jar_) {
-    curl_easy_setopt(h, CURLOPT_SHARE, jar_->share());
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+    transfer_.useCookies(jar_->share());
   } else {
-    curl_easy_setopt(h, CURLOPT_SHARE, nullptr);
+    transfer_.useCookies(nullptr);
   }
   if (sink.file)
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);

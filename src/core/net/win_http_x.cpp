@@ -43,6 +43,13 @@ void TWinHttpX::SetURL(const QString &value)
 {
   if (value == url_)
     return;
+  if (value.isEmpty()) { // no address: the next request fails with "Empty URL"
+    Disconnect();
+    url_.clear();
+    host_.clear();
+    port_ = 0;
+    return;
+  }
   QString full = value;
   if (!full.contains(u"://"))
     full.prepend(u"http://");
@@ -269,10 +276,9 @@ CURL *TWinHttpX::configure(QByteArray &urlBytes, QByteArray &proxy, QByteArray &
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   }
   if (jar_ && !InternetOptions.contains(wHttpIo_No_cookies)) {
-    curl_easy_setopt(h, CURLOPT_SHARE, jar_->share());
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+    transfer_.useCookies(jar_->share());
   } else {
-    curl_easy_setopt(h, CURLOPT_SHARE, nullptr);
+    transfer_.useCookies(nullptr);
   }
 
   // libcurl adds a few headers of its own unless told otherwise; the request carries only ours.
