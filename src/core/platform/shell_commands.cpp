@@ -9,8 +9,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -39,12 +38,14 @@ bool realShowItems(const QStringList &paths)
                          bus.interface()->activatableServiceNames().value().contains(service);
   if (!available)
     return false;
-  QDBusInterface fm(service, QStringLiteral("/org/freedesktop/FileManager1"), service, bus);
-  fm.setTimeout(5000);
+  // A plain method call: QDBusInterface would first introspect the service, a second blocking trip.
+  QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                     service, QStringLiteral("ShowItems"));
   QStringList uris;
   for (const QString &p : paths)
     uris.append(QUrl::fromLocalFile(p).toString());
-  const QDBusMessage reply = fm.call(QStringLiteral("ShowItems"), uris, QString());
+  call << uris << QString();
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
