@@ -235,7 +235,7 @@ int PicturesDb::ImagesDbCount() const
 
 QDateTime PicturesDb::ImagesDbFileTime() const
 {
-  std::lock_guard fileLock(const_cast<std::mutex &>(fileMutex_));
+  std::lock_guard fileLock(fileMutex_);
   if (!synced_.exists)
     return QDateTime();
   return QDateTime::fromMSecsSinceEpoch(synced_.mtimeNs / 1000000);

@@ -69,6 +69,7 @@ public:
   PicturesDb(const PicturesDb &) = delete;
   PicturesDb &operator=(const PicturesDb &) = delete;
 
+  // Before the object is shared with other threads.
   void SetHooks(Hooks hooks);
 
   QString ImagesDbPath() const;
@@ -153,7 +154,7 @@ private:
   QString picturesFolder_;
 
   // Lock order: fileMutex_ before imagesMutex_. Look-ups take imagesMutex_ only.
-  std::mutex fileMutex_; // this object's reads and writes of "pd_images.db" and the sync state below
+  mutable std::mutex fileMutex_; // this object's reads and writes of "pd_images.db" and the sync state below
   DbFileState synced_;   // the file as last read or written in full step with memory
   bool loaded_ = false;
   bool utf8File_ = true; // the file started with a UTF-8 byte-order mark when last read whole
