@@ -48,7 +48,7 @@ public:
   QString url(const QString &path) const { return base() + path; }
 
   // For handlers that must hang (time-out tests): waits until release() or the bound passes.
-  void hold(std::chrono::milliseconds bound = std::chrono::seconds(10))
+  void hold(std::chrono::milliseconds bound = std::chrono::seconds(4))
   {
     std::unique_lock lock(holdMutex_);
     holdCv_.wait_for(lock, bound, [this] { return released_; });

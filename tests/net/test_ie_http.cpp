@@ -4,7 +4,6 @@
 #include "gzip_bytes.h"
 #include "local_server.h"
 #include "net/ie_http.h"
-#include "support/gunzip_stream.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,8 +110,12 @@ void TestIEHttp::initTestCase()
     res.set_header("Content-Encoding", "gzip");
     res.set_content(packed.constData(), size_t(packed.size()), "text/html");
   });
-  bomb_ = Gzip(QByteArray(int(kGunzipLimit + 1024), 'z'));
+  bomb_ = Gzip(QByteArray(int(kSmall + 1), 'z'));
   http.Get("/gzip-bomb", [this](const httplib::Request &, httplib::Response &res) {
+    res.set_content(bomb_.constData(), size_t(bomb_.size()), "text/html");
+  });
+  http.Get("/gzip-bomb-encoded", [this](const httplib::Request &, httplib::Response &res) {
+    res.set_header("Content-Encoding", "gzip");
     res.set_content(bomb_.constData(), size_t(bomb_.size()), "text/html");
   });
   http.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
@@ -292,7 +295,8 @@ void TestIEHttp::bodyPastLimitFails_data()
   QTest::addColumn<QString>("unzip");
   QTest::newRow("announced length") << "/len" << qint64(kSmall - 1) << "";
   QTest::newRow("no length") << "/chunked" << qint64(kSmall - 1) << "";
-  QTest::newRow("gzip past 64 MiB") << "/gzip-bomb" << qint64(0) << "G";
+  QTest::newRow("gzip unpacking past its limit") << "/gzip-bomb" << qint64(0) << "G";
+  QTest::newRow("announced gzip unpacking past its limit") << "/gzip-bomb-encoded" << qint64(0) << "";
 }
 
 void TestIEHttp::bodyPastLimitFails()
@@ -302,13 +306,14 @@ void TestIEHttp::bodyPastLimitFails()
   QFETCH(QString, unzip);
   TIEHttp ie;
   ie.MaxBodySize = limit;
+  ie.MaxUnpackedSize = qint64(kSmall);
   ie.UnzipMethod = unzip;
   QVERIFY_THROWS_EXCEPTION(EIEHttpError, ie.ExecuteUrl(server_.url(path)));
   QVERIFY(ie.ResultMs.isEmpty());
   QVERIFY(ie.ResultSl.isEmpty());
 
   ie.MaxBodySize = qint64(kSmall);
-  if (unzip.isEmpty()) {
+  if (!path.contains(u"bomb")) {
     ie.ExecuteUrl(server_.url(path)); // exactly at the limit is fine
     QCOMPARE(ie.ResultMs.size(), qsizetype(kSmall));
   }
@@ -449,14 +454,18 @@ void TestIEHttp::systemProxyFromEnvironment()
   qunsetenv("no_proxy");
   qunsetenv("NO_PROXY");
   qputenv("http_proxy", proxy.base().toLatin1());
-  TIEHttp ie;
   const QString url = server_.url(QStringLiteral("/ua"));
-  ie.ExecuteUrl(url);
+  QByteArray body;
+  {
+    TIEHttp ie; // gone before the proxy stops, so no kept-alive connection holds it up
+    ie.ExecuteUrl(url);
+    body = ie.ResultMs;
+  }
   qputenv("http_proxy", oldProxy);
   qputenv("no_proxy", oldNoProxy);
   qputenv("NO_PROXY", oldNoProxyUpper);
   proxy.stop();
-  QCOMPARE(ie.ResultMs, QByteArray("via proxy"));
+  QCOMPARE(body, QByteArray("via proxy"));
   QCOMPARE(QString::fromStdString(target), url);
 }
 

@@ -53,6 +53,7 @@ public:
   QByteArray *memory = nullptr; // in memory
   QSaveFile *file = nullptr;    // or streamed to a file
   bool unpackGzip = false;      // the file body may be a bare gzip stream to unpack at the end
+  qint64 unpackLimit = kGunzipLimit;
   bool writeFailed = false;
 
   bool write(const char *data, size_t size) override
@@ -83,7 +84,7 @@ public:
       return head_.isEmpty() || put(head_.constData(), size_t(head_.size()));
     if (mode_ == Mode::Buffer) {
       bool ok = false;
-      const QByteArray unpacked = GunzipStream(buffer_, QStringLiteral("G"), kGunzipLimit, &ok);
+      const QByteArray unpacked = GunzipStream(buffer_, QStringLiteral("G"), unpackLimit, &ok);
       buffer_.clear();
       return ok && file->write(unpacked) == unpacked.size();
     }
@@ -96,7 +97,7 @@ private:
   bool put(const char *data, size_t size)
   {
     if (mode_ == Mode::Buffer) {
-      if (buffer_.size() + qint64(size) > kGunzipLimit)
+      if (buffer_.size() + qint64(size) > unpackLimit)
         return false;
       buffer_.append(data, qsizetype(size));
       return true;
@@ -141,6 +142,7 @@ void TIEHttp::ExecuteToFile(const QString &url, const QString &targetPath)
   Sink sink;
   sink.file = &file;
   sink.unpackGzip = UnzipMethod == u"G";
+  sink.unpackLimit = MaxUnpackedSize;
   // A temporary name beside the target; it becomes the target only at commit().
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw EIEHttpError(QStringLiteral("Could not create a file beside %1: %2").arg(targetPath, file.errorString()));
@@ -253,7 +255,7 @@ void TIEHttp::run(Sink &sink)
         sink.memory->reserve(ContentSize);
     }
     BytesReadTotal += qint64(size);
-    if (contentEncoded_ && AllowCompression && BytesReadTotal > kGunzipLimit) {
+    if (contentEncoded_ && AllowCompression && BytesReadTotal > MaxUnpackedSize) {
       tooLarge = true;
       return false;
     }
@@ -303,7 +305,7 @@ void TIEHttp::run(Sink &sink)
   if (httpError || (end == CurlTransfer::End::Done && StatusCode >= 400))
     fail(QStringLiteral("HTTP %1 %2").arg(StatusCode).arg(QString::fromLatin1(reason)).trimmed());
   if (tooLarge || end == CurlTransfer::End::TooLarge)
-    fail(QStringLiteral("The reply is larger than %1 bytes").arg(contentEncoded_ ? qMin(limit, kGunzipLimit) : limit));
+    fail(QStringLiteral("The reply is larger than %1 bytes").arg(contentEncoded_ ? qMin(limit, MaxUnpackedSize) : limit));
   if (end == CurlTransfer::End::Canceled || (end == CurlTransfer::End::Refused && stop_)) {
     Canceled = true;
     ResultMs.clear();
@@ -320,9 +322,9 @@ void TIEHttp::run(Sink &sink)
   if (sink.memory) {
     if (!UnzipMethod.isEmpty()) {
       bool ok = true;
-      ResultMs = GunzipStream(ResultMs, UnzipMethod, kGunzipLimit, &ok);
+      ResultMs = GunzipStream(ResultMs, UnzipMethod, MaxUnpackedSize, &ok);
       if (!ok)
-        fail(QStringLiteral("The packed reply could not be unpacked within %1 bytes").arg(kGunzipLimit));
+        fail(QStringLiteral("The packed reply could not be unpacked within %1 bytes").arg(MaxUnpackedSize));
     }
     ResultSl = TextLines(QString::fromLatin1(ResultMs));
   }

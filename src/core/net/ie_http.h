@@ -5,6 +5,7 @@
 #include "net/cookie_jar.h"
 #include "net/curl_transfer.h"
 #include "net/form_body.h"
+#include "support/gunzip_stream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +56,8 @@ public:
   QString UnzipMethod;
   // 0: kPageLimit in memory, kFileLimit to a file. Passing it fails the transfer.
   qint64 MaxBodySize = 0;
+  // Ceiling for what a packed body may unpack to.
+  qint64 MaxUnpackedSize = kGunzipLimit;
   std::function<void(TIEHttp &)> OnPacketRead;
 
   // Results of the last transfer. A failed transfer leaves both empty.
