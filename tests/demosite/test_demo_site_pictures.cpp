@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 using namespace pictavo;
 using namespace pictavo::test;
 
@@ -45,6 +48,7 @@ private slots:
   void files();
   void sameBytesAtEveryStart();
   void sameBytesInAnotherProcess();
+  void parallelFirstRequests();
   void zoomAndSizesPages_data();
   void zoomAndSizesPages();
   void icons();
@@ -161,6 +165,23 @@ void TestDemoSitePictures::sameBytesInAnotherProcess()
   QVERIFY(proc.waitForFinished(10000));
   QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
   QCOMPARE(proc.exitCode(), 0);
+}
+
+// Many clients asking at once for a file nobody asked for yet all get the same whole file.
+void TestDemoSitePictures::parallelFirstRequests()
+{
+  const DemoPicture &p = pictureOf(Portrait);
+  const QString path = demoPicturePath(p, QStringLiteral("o"));
+  const quint16 port = site.port();
+  QList<QByteArray> bodies(8);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < bodies.size(); ++i)
+    clients.emplace_back([&, i] { bodies[i] = demoGet(port, farmHost(p), path).body; });
+  for (std::thread &t : clients)
+    t.join();
+  QCOMPARE(QImage::fromData(bodies[0]).size(), QSize(1536, 2048));
+  for (const QByteArray &b : bodies)
+    QCOMPARE(b, bodies[0]);
 }
 
 void TestDemoSitePictures::zoomAndSizesPages_data()
