@@ -208,6 +208,7 @@ void TestPicturesDb::findPictureRecord_data()
   QTest::newRow("shorter key is no match") << "123_a" << "";
   QTest::newRow("case matters at the end") << "123_AB" << "";
   QTest::newRow("absent") << "77_x" << "";
+  QTest::newRow("queued twice: one of both") << "2_b" << "http://h/photos/u/2/";
 }
 
 void TestPicturesDb::findPictureRecord()
@@ -219,10 +220,11 @@ void TestPicturesDb::findPictureRecord()
                                             "123_abc|http://h/photos/u/1230/|2020-01-01 00:00:00.000\r\n"
                                             "\r\n"
                                             "123_ab|http://h/photos/u/123/|2020-01-01 00:00:00.000\r\n"
-                                            "2_b|http://h/photos/u/2/|2020-01-01 00:00:00.000\r\n"));
+                                            "2_b|http://h/photos/u/2/|2020-01-01 00:00:00.000\r\n"
+                                            "2_b|http://h/photos/u/2/|2021-01-01 00:00:00.000\r\n"));
   auto db = f.make();
   db->LoadImagesDb();
-  QCOMPARE(db->ImagesDbCount(), 4); // the empty line is not a record
+  QCOMPARE(db->ImagesDbCount(), 5); // both lines of a picture queued twice; the empty line is no record
   const QString line = db->FindPictureRecord(key);
   QCOMPARE(line.section(u'|', 1, 1), expectedPage);
   if (!expectedPage.isEmpty())
