@@ -133,7 +133,7 @@ void TestDemoSitePages::listings_data()
   QTest::newRow("pool with extra attribute") << "/groups/night_sky/pool/"
                                              << QByteArray("<div class=\"HoldPhotos\" id=\"poolPhotos\">") << 1
                                              << QByteArray("<div class=\"HoldPhotos\">");
-  QTest::newRow("set list") << "/photos/" + a.name + "/sets/" << QByteArray("/sets/") << 2 + 0 << QByteArray("Paginator");
+  QTest::newRow("set list") << "/photos/" + a.name + "/sets/" << QByteArray("/sets/") << 2 << QByteArray("Paginator");
   QTest::newRow("home") << "/" << QByteArray("/groups/") << 2 << QByteArray("Paginator");
 }
 
