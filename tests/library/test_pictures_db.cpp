@@ -197,6 +197,12 @@ void TestPicturesDb::addedLinesAreWholeAndSorted()
 
   // The own appends are not taken for another instance's.
   QCOMPARE(db->ReloadImagesDbIfChanged(), PicturesDb::ReloadResult::Unchanged);
+
+  // Whatever an address holds, the record stays one line of three pieces.
+  const QString odd = QStringLiteral("http://h/photos/u/6/?a=1|2\r\nx");
+  QVERIFY(db->AddPictureRecord(QStringLiteral("6_b"), odd));
+  QCOMPARE(db->FindImageIdXByPageUrl(odd), QStringLiteral("6_b"));
+  QCOMPARE(db->CheckDatabase([] { return true; }).outcome, PicturesDb::CheckOutcome::NoProblems);
 }
 
 void TestPicturesDb::findPictureRecord_data()

@@ -19,6 +19,17 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
+// A field as it can stand in a line: a line break would split the record, and a "|" would add a
+// piece, either way leaving a line that a repair throws away. Look-ups clean their address alike.
+QString lineField(const QString &text)
+{
+  QString out = text;
+  out.remove(u'\r');
+  out.remove(u'\n');
+  out.replace(u'|', QStringLiteral("%7C"));
+  return out;
+}
+
 } // namespace
 
 PicturesDb::PicturesDb(const QString &dataFolder, const QString &picturesFolder, const QString &userPicturesFolder)
@@ -170,7 +181,7 @@ PicturesDb::ReloadResult PicturesDb::ReloadImagesDbIfChanged()
 
 bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUrl)
 {
-  const QString line = imageIdX + u'|' + pageUrl + u'|' + FormatStampMs(QDateTime::currentDateTime());
+  const QString line = lineField(imageIdX) + u'|' + lineField(pageUrl) + u'|' + FormatStampMs(QDateTime::currentDateTime());
   {
     std::lock_guard fileLock(fileMutex_);
     // A file created by this append gets no byte-order mark: only the start-up step writes one.
@@ -191,7 +202,7 @@ bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUr
 
 QString PicturesDb::FindImageIdXByPageUrl(const QString &pageUrl) const
 {
-  QString address = pageUrl;
+  QString address = lineField(pageUrl);
   const qsizetype set = address.indexOf(u"/in/set");
   if (set >= 0)
     address.truncate(set + 1);

@@ -99,6 +99,7 @@ public:
   // Cheap when nothing changed (one stat). Call whenever the application becomes active.
   ReloadResult ReloadImagesDbIfChanged();
   // Appends key|page|stamp to the file and, once written, files it in memory. Any thread.
+  // Line breaks in the fields are dropped and "|" is written as "%7C", so the record stays one line.
   // False when the file could not be written: nothing changed, the caller may try again.
   bool AddPictureRecord(const QString &imageIdX, const QString &pageUrl);
   // The key of the first line (in list order) holding the page address; an address with "/in/set" is
