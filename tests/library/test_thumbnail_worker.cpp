@@ -1,6 +1,7 @@
 #include "library/ie_thumbs_thread.h"
 #include "library/url_cache.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
@@ -74,6 +75,7 @@ private slots:
   void cacheNames();
   void failedFetchWaitsBeforeRetry();
   void oneFetchPerAddressAtATime();
+  void oldCopiesArePrunedAtStart();
   void workerFillsFramesFromCache();
   void uncachedJobStaysAndOthersProceed();
   void jobReplacedMeanwhileIsKept();
@@ -172,6 +174,21 @@ void TestThumbnailWorker::oneFetchPerAddressAtATime()
   cv.notify_all();
   QTRY_VERIFY_WITH_TIMEOUT(cache.FindUrlCacheFile(address).has_value(), 10000);
   QCOMPARE(fetches.load(), 1);
+}
+
+void TestThumbnailWorker::oldCopiesArePrunedAtStart()
+{
+  QTemporaryDir dir;
+  const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+  for (int i = 0; i < 5; ++i) {
+    QFile f(dir.filePath(QStringLiteral("copy%1.jpg").arg(i)));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    QVERIFY(f.setFileTime(base.addSecs(i), QFileDevice::FileModificationTime));
+  }
+  UrlCache cache(dir.path(), {}, 3);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+           (QStringList{"copy2.jpg", "copy3.jpg", "copy4.jpg"}));
 }
 
 void TestThumbnailWorker::workerFillsFramesFromCache()

@@ -1,5 +1,9 @@
 #include "library/url_cache.h"
 
+#include "support/file_listing.h"
+#include "support/file_operations.h"
+#include "support/file_paths.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -8,9 +12,13 @@
 
 namespace pictavo {
 
-UrlCache::UrlCache(QString folder, Fetcher fetcher)
-  : folder_(std::move(folder)), fetcher_(std::move(fetcher)), thread_([this] { run(); })
+UrlCache::UrlCache(QString folder, Fetcher fetcher, int keepFiles)
+  : folder_(std::move(folder)), fetcher_(std::move(fetcher))
 {
+  const QStringList oldestFirst = ListFilesByDate(folder_);
+  for (qsizetype i = 0; i + keepFiles < oldestFirst.size(); ++i)
+    DeleteFileIfExists(JoinPath(folder_, oldestFirst[i]));
+  thread_ = std::thread([this] { run(); });
 }
 
 UrlCache::~UrlCache()

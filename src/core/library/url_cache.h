@@ -23,7 +23,9 @@ public:
   // own thread, one address at a time. The HTTP layer provides the real one.
   using Fetcher = std::function<std::optional<QByteArray>(const QString &address)>;
 
-  UrlCache(QString folder, Fetcher fetcher);
+  // The folder keeps at most `keepFiles` copies: the least recently written ones are deleted when
+  // the cache is created, so the folder cannot grow run after run.
+  UrlCache(QString folder, Fetcher fetcher, int keepFiles = 2000);
   // Stops the fetch thread; a fetch in progress is finished first, queued ones are dropped.
   ~UrlCache();
   UrlCache(const UrlCache &) = delete;
