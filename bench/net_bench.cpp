@@ -93,8 +93,9 @@ void BM_TIEHttpStreamToFile(benchmark::State &state)
 void runCurl(benchmark::State &state, const std::string &output)
 {
   const std::string url = server().url();
-  char *argv[] = {const_cast<char *>("curl"), const_cast<char *>("-s"), const_cast<char *>("-o"),
-                  const_cast<char *>(output.c_str()), const_cast<char *>(url.c_str()), nullptr};
+  char *argv[] = {const_cast<char *>("curl"),      const_cast<char *>("-s"),
+                  const_cast<char *>("-o"),        const_cast<char *>(output.c_str()),
+                  const_cast<char *>(url.c_str()), nullptr};
   for (auto _ : state) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) {
@@ -116,7 +117,10 @@ void BM_CurlToFile(benchmark::State &state)
   runCurl(state, dir.filePath(QStringLiteral("curl.bin")).toStdString());
 }
 
-void BM_CurlToDevNull(benchmark::State &state) { runCurl(state, "/dev/null"); }
+void BM_CurlToDevNull(benchmark::State &state)
+{
+  runCurl(state, "/dev/null");
+}
 
 } // namespace
 

@@ -27,9 +27,9 @@ public:
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&address), size) != 0
-        || ::listen(listener_, 8) != 0
-        || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size) != 0)
       return false;
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });

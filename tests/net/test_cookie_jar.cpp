@@ -28,7 +28,10 @@ JarCookie cookie(const QString &name, const QString &value, qint64 expires = 0)
   return c;
 }
 
-qint64 nextYear() { return QDateTime::currentSecsSinceEpoch() + 365 * 24 * 3600; }
+qint64 nextYear()
+{
+  return QDateTime::currentSecsSinceEpoch() + 365 * 24 * 3600;
+}
 
 } // namespace
 
@@ -61,7 +64,10 @@ void TestCookieJar::initTestCase()
   QVERIFY(server_.start());
 }
 
-void TestCookieJar::cleanupTestCase() { server_.stop(); }
+void TestCookieJar::cleanupTestCase()
+{
+  server_.stop();
+}
 
 QString TestCookieJar::sentCookie(bool viaWinHttp, const CookieJarPtr &jar)
 {
@@ -160,8 +166,8 @@ void TestCookieJar::keptOnDiskForTheOwnerOnly()
     jar.setCookie(cookie(QStringLiteral("session"), QStringLiteral("gone at exit")));
     QVERIFY(jar.save(path));
   }
-  QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                         | QFileDevice::ReadUser | QFileDevice::WriteUser);
+  QCOMPARE(QFile::permissions(path),
+           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();
@@ -189,7 +195,8 @@ void TestCookieJar::removeAndReject()
   jar->setCookie(cookie(QStringLiteral("b"), QStringLiteral("2")));
   jar->removeCookie(QStringLiteral("127.0.0.1"), QStringLiteral("/"), QStringLiteral("a"));
   // A value that would break the file format into another line or field is refused.
-  jar->setCookie(cookie(QStringLiteral("evil"), QStringLiteral("x\n127.0.0.1\tFALSE\t/\tFALSE\t0\tinjected\t1")));
+  jar->setCookie(
+      cookie(QStringLiteral("evil"), QStringLiteral("x\n127.0.0.1\tFALSE\t/\tFALSE\t0\tinjected\t1")));
   QCOMPARE(sentCookie(false, jar), QStringLiteral("b=2"));
   jar->clear();
   QVERIFY(jar->cookies().isEmpty());

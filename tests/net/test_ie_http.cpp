@@ -43,15 +43,17 @@ void serveBlocks(httplib::Response &res, size_t size, bool withLength)
     return sink.write(block.data(), block.size());
   };
   if (withLength)
-    res.set_content_provider(size, "application/octet-stream",
-                             [provide](size_t offset, size_t, httplib::DataSink &sink) {
-                               return provide(offset, sink);
-                             });
+    res.set_content_provider(
+        size, "application/octet-stream",
+        [provide](size_t offset, size_t, httplib::DataSink &sink) { return provide(offset, sink); });
   else
     res.set_chunked_content_provider("application/octet-stream", provide);
 }
 
-QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
+QStringList filesIn(const QString &dir)
+{
+  return QDir(dir).entryList(QDir::Files | QDir::Hidden);
+}
 
 } // namespace
 
@@ -88,7 +90,8 @@ void TestIEHttp::initTestCase()
 {
   auto &http = server_.http;
   http.Get("/len", [](const httplib::Request &, httplib::Response &res) { serveBlocks(res, kSmall, true); });
-  http.Get("/chunked", [](const httplib::Request &, httplib::Response &res) { serveBlocks(res, kSmall, false); });
+  http.Get("/chunked",
+           [](const httplib::Request &, httplib::Response &res) { serveBlocks(res, kSmall, false); });
   http.Get("/big", [](const httplib::Request &, httplib::Response &res) { serveBlocks(res, kBig, true); });
   http.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
     res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
@@ -138,7 +141,10 @@ void TestIEHttp::initTestCase()
   QVERIFY(server_.start());
 }
 
-void TestIEHttp::cleanupTestCase() { server_.stop(); }
+void TestIEHttp::cleanupTestCase()
+{
+  server_.stop();
+}
 
 void TestIEHttp::progressAndLength_data()
 {
@@ -206,10 +212,14 @@ void TestIEHttp::unpacking_data()
   QTest::addColumn<QString>("unzip");
   QTest::addColumn<bool>("allowCompression");
   QTest::addColumn<bool>("unpacked");
-  QTest::newRow("bare gzip under G") << "/gzip-bare" << "G" << true << true;
-  QTest::newRow("bare gzip without a method") << "/gzip-bare" << "" << true << false;
-  QTest::newRow("announced gzip") << "/gzip-encoded" << "" << true << true;
-  QTest::newRow("announced gzip, compression off, G") << "/gzip-encoded" << "G" << false << true;
+  QTest::newRow("bare gzip under G") << "/gzip-bare"
+                                     << "G" << true << true;
+  QTest::newRow("bare gzip without a method") << "/gzip-bare"
+                                              << "" << true << false;
+  QTest::newRow("announced gzip") << "/gzip-encoded"
+                                  << "" << true << true;
+  QTest::newRow("announced gzip, compression off, G") << "/gzip-encoded"
+                                                      << "G" << false << true;
 }
 
 void TestIEHttp::unpacking()
@@ -226,7 +236,8 @@ void TestIEHttp::unpacking()
   if (unpacked) {
     QCOMPARE(ie.ResultMs, page);
     // Each byte one character: the parsers decode the UTF-8 title themselves.
-    QCOMPARE(ie.ResultSl, QStringList({"<html>", QString::fromLatin1("<title>caf\xc3\xa9</title>"), "</html>"}));
+    QCOMPARE(ie.ResultSl,
+             QStringList({"<html>", QString::fromLatin1("<title>caf\xc3\xa9</title>"), "</html>"}));
   } else {
     QVERIFY(ie.ResultMs.startsWith("\x1f\x8b"));
   }
@@ -236,11 +247,14 @@ void TestIEHttp::failures_data()
 {
   QTest::addColumn<QString>("url");
   QTest::addColumn<QString>("message");
-  QTest::newRow("empty") << "" << "Empty URL";
+  QTest::newRow("empty") << ""
+                         << "Empty URL";
   QTest::newRow("ftp") << "ftp://127.0.0.1/file"
                        << "Invalid url 'ftp://127.0.0.1/file' - only supports 'http' and 'https' schemes";
-  QTest::newRow("404") << "/missing" << "HTTP 404 Not Found";
-  QTest::newRow("refused") << "refused" << "";
+  QTest::newRow("404") << "/missing"
+                       << "HTTP 404 Not Found";
+  QTest::newRow("refused") << "refused"
+                           << "";
 }
 
 void TestIEHttp::failures()
@@ -343,13 +357,20 @@ void TestIEHttp::streamToFile_data()
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("mode");
   QTest::addColumn<bool>("saved");
-  QTest::newRow("with length") << "/len" << "" << true;
-  QTest::newRow("chunked") << "/chunked" << "" << true;
-  QTest::newRow("bare gzip under G") << "/gzip-bare" << "G" << true;
-  QTest::newRow("canceled") << "/big" << "cancel" << false;
-  QTest::newRow("past the limit") << "/big" << "limit" << false;
-  QTest::newRow("404") << "/missing" << "" << false;
-  QTest::newRow("stalled") << "/hang" << "" << false;
+  QTest::newRow("with length") << "/len"
+                               << "" << true;
+  QTest::newRow("chunked") << "/chunked"
+                           << "" << true;
+  QTest::newRow("bare gzip under G") << "/gzip-bare"
+                                     << "G" << true;
+  QTest::newRow("canceled") << "/big"
+                            << "cancel" << false;
+  QTest::newRow("past the limit") << "/big"
+                                  << "limit" << false;
+  QTest::newRow("404") << "/missing"
+                       << "" << false;
+  QTest::newRow("stalled") << "/hang"
+                           << "" << false;
 }
 
 void TestIEHttp::streamToFile()

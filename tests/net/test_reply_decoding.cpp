@@ -30,11 +30,13 @@ void TestReplyDecoding::gunzip_data()
   QTest::addColumn<QByteArray>("expected");
   QTest::addColumn<bool>("ok");
   QTest::newRow("plain text stays") << text << "G" << text << true;
-  QTest::newRow("too short to tell") << QByteArray("\x1f\x8b\x08") << "G" << QByteArray("\x1f\x8b\x08") << true;
+  QTest::newRow("too short to tell") << QByteArray("\x1f\x8b\x08") << "G" << QByteArray("\x1f\x8b\x08")
+                                     << true;
   QTest::newRow("bare gzip, G") << Gzip(text) << "G" << text << true;
   QTest::newRow("bare gzip, Z falls back to G") << Gzip(text) << "Z" << text << true;
   QTest::newRow("unknown method counts as Z") << Gzip(text) << "x" << text << true;
-  QTest::newRow("time stamp: not unpacked") << Gzip(text, 1262304000) << "G" << Gzip(text, 1262304000) << true;
+  QTest::newRow("time stamp: not unpacked")
+      << Gzip(text, 1262304000) << "G" << Gzip(text, 1262304000) << true;
   QTest::newRow("damaged stream") << damaged << "G" << QByteArray() << false;
 }
 

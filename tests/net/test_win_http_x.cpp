@@ -3,8 +3,8 @@
 
 #include "gzip_bytes.h"
 #include "local_server.h"
-#include "raw_capture_server.h"
 #include "net/win_http_x.h"
+#include "raw_capture_server.h"
 
 #include <QtTest>
 
@@ -173,7 +173,8 @@ void TestWinHttpX::badAddressesFail_data()
 {
   QTest::addColumn<QString>("url");
   QTest::addColumn<QString>("message");
-  QTest::newRow("empty") << "" << "Empty URL";
+  QTest::newRow("empty") << ""
+                         << "Empty URL";
   QTest::newRow("ftp") << "ftp://127.0.0.1/file.txt"
                        << "Invalid url 'ftp://127.0.0.1/file.txt' - only supports 'http' and 'https' schemes";
 }
@@ -214,29 +215,33 @@ void TestWinHttpX::multipartBodyByteForByte()
   client.AddMultipartVar(QStringLiteral("name"), QStringLiteral("first"));
   client.AddMultipartVarW(QStringLiteral("text"), QStringLiteral("gr\u00fc\u00dfe"));
   client.AddMultipartVar(QStringLiteral("name"), QStringLiteral("replaced in place"));
-  client.AddMultipartVarBin(QStringLiteral("file"), QStringLiteral("b\u00e4r.jpg"), QByteArray("\x00\x01\xff\r\n", 5));
+  client.AddMultipartVarBin(QStringLiteral("file"), QStringLiteral("b\u00e4r.jpg"),
+                            QByteArray("\x00\x01\xff\r\n", 5));
   client.AddMultipartVarA(QStringLiteral("raw"), QByteArray("xyz"));
   client.ExecuteUrl(raw_.url(QStringLiteral("/form")));
 
-  const QByteArray expected = QByteArray(
-      "-------------------------------7cf87224d2020a\r\n"
-      "Content-Disposition: form-data; name=\"name\"\r\n"
-      "\r\n"
-      "replaced in place\r\n"
-      "-------------------------------7cf87224d2020a\r\n"
-      "Content-Disposition: form-data; name=\"text\"\r\n"
-      "\r\n"
-      "gr\xc3\xbc\xc3\x9f" "e\r\n"
-      "-------------------------------7cf87224d2020a\r\n"
-      "Content-Disposition: form-data; name=\"file\"; filename=\"b\xc3\xa4r.jpg\"\r\n"
-      "Content-Transfer-Encoding: binary\r\n"
-      "\r\n") + QByteArray("\x00\x01\xff\r\n", 5) + QByteArray("\r\n"
-      "-------------------------------7cf87224d2020a\r\n"
-      "Content-Disposition: form-data; name=\"raw\"; filename=\"\"\r\n"
-      "Content-Transfer-Encoding: binary\r\n"
-      "\r\n"
-      "xyz\r\n"
-      "-------------------------------7cf87224d2020a--\r\n");
+  const QByteArray expected =
+      QByteArray("-------------------------------7cf87224d2020a\r\n"
+                 "Content-Disposition: form-data; name=\"name\"\r\n"
+                 "\r\n"
+                 "replaced in place\r\n"
+                 "-------------------------------7cf87224d2020a\r\n"
+                 "Content-Disposition: form-data; name=\"text\"\r\n"
+                 "\r\n"
+                 "gr\xc3\xbc\xc3\x9f"
+                 "e\r\n"
+                 "-------------------------------7cf87224d2020a\r\n"
+                 "Content-Disposition: form-data; name=\"file\"; filename=\"b\xc3\xa4r.jpg\"\r\n"
+                 "Content-Transfer-Encoding: binary\r\n"
+                 "\r\n") +
+      QByteArray("\x00\x01\xff\r\n", 5) +
+      QByteArray("\r\n"
+                 "-------------------------------7cf87224d2020a\r\n"
+                 "Content-Disposition: form-data; name=\"raw\"; filename=\"\"\r\n"
+                 "Content-Transfer-Encoding: binary\r\n"
+                 "\r\n"
+                 "xyz\r\n"
+                 "-------------------------------7cf87224d2020a--\r\n");
   QCOMPARE(raw_.lastBody(), expected);
   QVERIFY(raw_.lastHead().startsWith("POST /form HTTP/1.1\r\n"));
   QVERIFY(raw_.lastHead().contains(
@@ -354,7 +359,9 @@ void TestWinHttpX::redirects()
   QStringList reported;
   client.OnRedirect = [&](TWinHttpX &, const QString &newUrl) { reported << newUrl; };
   QList<quint32> statuses;
-  client.OnStatusChange = [&](TWinHttpX &, quint32 status, const QByteArray &, quint32) { statuses << status; };
+  client.OnStatusChange = [&](TWinHttpX &, quint32 status, const QByteArray &, quint32) {
+    statuses << status;
+  };
   client.Get(server_.url(QStringLiteral("/redirect")));
   QCOMPARE(statuses.count(wHttpSt_REDIRECT), follow ? 1 : 0);
   QCOMPARE(statuses.count(wHttpSt_HEADERS_AVAILABLE), 1);
@@ -420,7 +427,8 @@ void TestWinHttpX::proxySettings()
     TWinHTTPClientProxyParams params;
     params.ProxyServer = QStringLiteral("127.0.0.1");
     params.ProxyPort = proxy_.port();
-    params.ProxyBypass = viaProxy ? QStringLiteral("<local>;example.org") : QStringLiteral("example.org;127.0.0.1");
+    params.ProxyBypass =
+        viaProxy ? QStringLiteral("<local>;example.org") : QStringLiteral("example.org;127.0.0.1");
     params.ProxyUserName = QStringLiteral("user");
     params.ProxyPassword = QStringLiteral("secret");
     client.SetProxyParams(params);
@@ -437,7 +445,8 @@ void TestWinHttpX::proxySettings()
     QCOMPARE(proxySeen_.count, before + 1);
     QCOMPARE(QString::fromStdString(proxySeen_.target), url);
     if (named)
-      QCOMPARE(proxySeen_.header("Proxy-Authorization"), QByteArray("Basic ") + QByteArray("user:secret").toBase64());
+      QCOMPARE(proxySeen_.header("Proxy-Authorization"),
+               QByteArray("Basic ") + QByteArray("user:secret").toBase64());
   } else {
     QCOMPARE(client.ResultSl.value(0), QStringLiteral("caf\u00e9"));
     QCOMPARE(proxySeen_.count, before);
@@ -449,21 +458,23 @@ void TestWinHttpX::requestHeadersAsSet()
   TWinHttpX client;
   client.RequestHeader.SetHeader(QStringLiteral("Referer"), QStringLiteral("http://example.org/from"));
   client.RequestHeader.SetHeader(QStringLiteral("Accept-Language"), QStringLiteral("  "));
-  client.RequestHeader.CustomHeaders << QStringLiteral("X-Test=one") << QStringLiteral("X-Evil=a\r\nX-Injected: 1")
+  client.RequestHeader.CustomHeaders << QStringLiteral("X-Test=one")
+                                     << QStringLiteral("X-Evil=a\r\nX-Injected: 1")
                                      << QStringLiteral("=nameless");
   client.RequestHeader.Cookies << QStringLiteral("a=1") << QStringLiteral("b=2");
   client.ProtocolVersion = HTTPpv_1_0;
   client.Get(server_.url(QStringLiteral("/echo")));
 
   QCOMPARE(seen_.header("User-Agent"), TWinHTTPRequestHeader::DefaultUserAgent().toLatin1());
-  QVERIFY(seen_.header("User-Agent").startsWith("Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0;"));
+  QVERIFY(seen_.header("User-Agent")
+              .startsWith("Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0;"));
   QCOMPARE(seen_.header("Referer"), QByteArray("http://example.org/from"));
   QCOMPARE(seen_.header("X-Test"), QByteArray("one"));
   QCOMPARE(seen_.header("Cookie"), QByteArray("a=1; b=2"));
   QVERIFY(!seen_.has("X-Evil"));
   QVERIFY(!seen_.has("X-Injected"));
-  QVERIFY(!seen_.has("Accept"));           // only what the header object holds
-  QVERIFY(!seen_.has("Accept-Language"));  // blank values are left out
+  QVERIFY(!seen_.has("Accept"));          // only what the header object holds
+  QVERIFY(!seen_.has("Accept-Language")); // blank values are left out
   QCOMPARE(QByteArray::fromStdString(seen_.version), QByteArray("HTTP/1.0"));
   QCOMPARE(QByteArray::fromStdString(seen_.method), QByteArray("GET"));
   QVERIFY(seen_.body.empty());

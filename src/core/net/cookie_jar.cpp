@@ -25,7 +25,10 @@ const char kFileHeader[] = "# Netscape HTTP Cookie File\n"
                            "# Written by Pictavo; cookies of the sessions it shares with its browser.\n\n";
 const char kHttpOnlyPrefix[] = "#HttpOnly_";
 
-QString boolField(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+QString boolField(bool value)
+{
+  return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
 
 // Tabs and line breaks would split a line of the file format into other fields or other cookies.
 bool fitsOneLine(const QString &text)
@@ -56,7 +59,10 @@ bool parseLine(QString line, JarCookie *cookie)
   return true;
 }
 
-bool expired(const JarCookie &c, qint64 now) { return c.expires != 0 && c.expires <= now; }
+bool expired(const JarCookie &c, qint64 now)
+{
+  return c.expires != 0 && c.expires <= now;
+}
 
 } // namespace
 
@@ -86,14 +92,14 @@ void CookieJar::addLine(const QByteArray &line)
 
 void CookieJar::setCookie(const JarCookie &c)
 {
-  if (c.name.isEmpty() || c.domain.isEmpty() || !fitsOneLine(c.domain) || !fitsOneLine(c.path)
-      || !fitsOneLine(c.name) || !fitsOneLine(c.value) || c.domain.contains(u' '))
+  if (c.name.isEmpty() || c.domain.isEmpty() || !fitsOneLine(c.domain) || !fitsOneLine(c.path) ||
+      !fitsOneLine(c.name) || !fitsOneLine(c.value) || c.domain.contains(u' '))
     return;
   const bool subdomains = c.domain.startsWith(u'.');
-  const QString line = (c.httpOnly ? QLatin1String(kHttpOnlyPrefix) : QLatin1String()) + c.domain
-                       + u'\t' + boolField(subdomains) + u'\t' + (c.path.isEmpty() ? QStringLiteral("/") : c.path)
-                       + u'\t' + boolField(c.secure) + u'\t' + QString::number(c.expires) + u'\t'
-                       + c.name + u'\t' + c.value;
+  const QString line = (c.httpOnly ? QLatin1String(kHttpOnlyPrefix) : QLatin1String()) + c.domain + u'\t' +
+                       boolField(subdomains) + u'\t' + (c.path.isEmpty() ? QStringLiteral("/") : c.path) +
+                       u'\t' + boolField(c.secure) + u'\t' + QString::number(c.expires) + u'\t' + c.name +
+                       u'\t' + c.value;
   addLine(line.toUtf8());
 }
 
@@ -107,7 +113,10 @@ void CookieJar::removeCookie(const QString &domain, const QString &path, const Q
   setCookie(gone);
 }
 
-void CookieJar::clear() { addLine("ALL"); }
+void CookieJar::clear()
+{
+  addLine("ALL");
+}
 
 QStringList CookieJar::netscapeLines() const
 {

@@ -14,13 +14,13 @@ namespace pictavo {
 
 // One cookie as the browser's cookie store hands it over.
 struct JarCookie {
-  QString domain;          // "example.com" or ".example.com" (the dot: sent to subdomains too)
+  QString domain; // "example.com" or ".example.com" (the dot: sent to subdomains too)
   QString path = QStringLiteral("/");
   QString name;
   QString value;
   bool secure = false;
   bool httpOnly = false;
-  qint64 expires = 0;      // seconds since 1970 (UTC); 0: a session cookie
+  qint64 expires = 0; // seconds since 1970 (UTC); 0: a session cookie
 };
 
 // A thread-safe cookie store backed by libcurl's shared cookie engine: every TIEHttp and TWinHttpX

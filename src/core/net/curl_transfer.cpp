@@ -13,7 +13,10 @@ CurlTransfer::CurlTransfer()
   handle_ = curl_easy_init();
 }
 
-CurlTransfer::~CurlTransfer() { curl_easy_cleanup(handle_); }
+CurlTransfer::~CurlTransfer()
+{
+  curl_easy_cleanup(handle_);
+}
 
 void CurlTransfer::closeConnections()
 {

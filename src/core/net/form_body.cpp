@@ -17,8 +17,8 @@ QByteArray MultipartBody(const QList<FormTextVar> &texts, const QList<FormBinary
   }
   for (const FormBinaryVar &v : binaries) {
     body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"" + v.name.toLatin1() + "\"; filename=\""
-            + v.fileName.toUtf8() + "\"\r\n";
+    body += "Content-Disposition: form-data; name=\"" + v.name.toLatin1() + "\"; filename=\"" +
+            v.fileName.toUtf8() + "\"\r\n";
     body += "Content-Transfer-Encoding: binary\r\n\r\n";
     body += v.bytes + "\r\n";
   }

@@ -30,7 +30,10 @@ public:
 };
 
 // The announced length of a reply, read at its first body block (after any redirects).
-qint64 lengthOrZero(qint64 announced) { return announced > 0 ? announced : 0; }
+qint64 lengthOrZero(qint64 announced)
+{
+  return announced > 0 ? announced : 0;
+}
 
 QString checkedUrl(const QString &url)
 {
@@ -118,9 +121,15 @@ TIEHttp::TIEHttp(CookieJarPtr jar) : jar_(std::move(jar)) {}
 
 TIEHttp::~TIEHttp() = default;
 
-QString TIEHttp::UserAgent() { return QStringLiteral("Pictavo/" PICTAVO_VERSION); }
+QString TIEHttp::UserAgent()
+{
+  return QStringLiteral("Pictavo/" PICTAVO_VERSION);
+}
 
-void TIEHttp::AddMultipartVar(const QString &name, const QString &value) { vars_ << FormTextVar{name, value}; }
+void TIEHttp::AddMultipartVar(const QString &name, const QString &value)
+{
+  vars_ << FormTextVar{name, value};
+}
 
 void TIEHttp::Execute()
 {
@@ -145,7 +154,8 @@ void TIEHttp::ExecuteToFile(const QString &url, const QString &targetPath)
   sink.unpackLimit = MaxUnpackedSize;
   // A temporary name beside the target; it becomes the target only at commit().
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throw EIEHttpError(QStringLiteral("Could not create a file beside %1: %2").arg(targetPath, file.errorString()));
+    throw EIEHttpError(
+        QStringLiteral("Could not create a file beside %1: %2").arg(targetPath, file.errorString()));
   try {
     run(sink);
   } catch (...) {
@@ -272,8 +282,8 @@ void TIEHttp::run(Sink &sink)
   limits.bodyBytes = limit;
 
   CurlTransfer::End end = CurlTransfer::End::Done;
-  const bool elsewhere = !BlockingMode && QCoreApplication::instance()
-                         && QThread::currentThread()->eventDispatcher();
+  const bool elsewhere =
+      !BlockingMode && QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
   if (elsewhere) {
     // The calling thread keeps serving its events; OnPacketRead is handed to it and the transfer
     // waits for each call, so the fields it reads stay still.
@@ -281,7 +291,8 @@ void TIEHttp::run(Sink &sink)
     auto body = callbacks.body;
     callbacks.body = [&](const char *data, size_t size) {
       bool go = true;
-      QMetaObject::invokeMethod(&loop, [&] { go = body(data, size); }, Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(
+          &loop, [&] { go = body(data, size); }, Qt::BlockingQueuedConnection);
       return go;
     };
     std::thread worker([&] {
@@ -305,7 +316,8 @@ void TIEHttp::run(Sink &sink)
   if (httpError || (end == CurlTransfer::End::Done && StatusCode >= 400))
     fail(QStringLiteral("HTTP %1 %2").arg(StatusCode).arg(QString::fromLatin1(reason)).trimmed());
   if (tooLarge || end == CurlTransfer::End::TooLarge)
-    fail(QStringLiteral("The reply is larger than %1 bytes").arg(contentEncoded_ ? qMin(limit, MaxUnpackedSize) : limit));
+    fail(QStringLiteral("The reply is larger than %1 bytes")
+             .arg(contentEncoded_ ? qMin(limit, MaxUnpackedSize) : limit));
   if (end == CurlTransfer::End::Canceled || (end == CurlTransfer::End::Refused && stop_)) {
     Canceled = true;
     ResultMs.clear();
@@ -337,7 +349,10 @@ double TIEHttp::GetProgress() const
   return qBound(0.0, double(BytesReadTotal) / double(ContentSize), 1.0);
 }
 
-int TIEHttp::GetProgressPercentage() const { return int(GetProgress() * 100.0); }
+int TIEHttp::GetProgressPercentage() const
+{
+  return int(GetProgress() * 100.0);
+}
 
 bool TIEHttp::CheckIEOnline()
 {
@@ -346,8 +361,8 @@ bool TIEHttp::CheckIEOnline()
     return false;
   bool online = false;
   for (ifaddrs *a = list; a && !online; a = a->ifa_next) {
-    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)
-        || !(a->ifa_flags & IFF_RUNNING))
+    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) ||
+        !(a->ifa_flags & IFF_RUNNING))
       continue;
     online = a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6;
   }

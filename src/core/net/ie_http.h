@@ -22,8 +22,9 @@ namespace pictavo {
 // or cookie value.
 class EIEHttpError : public std::runtime_error {
 public:
-  explicit EIEHttpError(const QString &message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  explicit EIEHttpError(const QString &message) : std::runtime_error(message.toStdString()), message_(message)
+  {
+  }
   QString message() const { return message_; }
 
 private:

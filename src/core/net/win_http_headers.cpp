@@ -4,14 +4,44 @@ namespace pictavo {
 
 const std::array<const char *, TWinHTTPRequestHeader::kCount> &TWinHTTPRequestHeader::Names()
 {
-  static const std::array<const char *, kCount> names = {
-      "Accept", "Accept-Charset", "Accept-Encoding", "Accept-Language", "Allow", "Authorization",
-      "Cache-Control", "Connection", "Content-Encoding", "Content-Language", "Content-Length",
-      "Content-Location", "Content-MD5", "Content-Range", "Content-Type", "Date", "Expect", "Expires",
-      "From", "Host", "If-Match", "If-Modified-Since", "If-None-Match", "If-Range",
-      "If-Unmodified-Since", "Last-Modified", "Max-Forwards", "Pragma", "Proxy-Authorization",
-      "Range", "Referer", "TE", "Trailer", "Transfer-Encoding", "Upgrade", "User-Agent", "Via",
-      "Warning"};
+  static const std::array<const char *, kCount> names = {"Accept",
+                                                         "Accept-Charset",
+                                                         "Accept-Encoding",
+                                                         "Accept-Language",
+                                                         "Allow",
+                                                         "Authorization",
+                                                         "Cache-Control",
+                                                         "Connection",
+                                                         "Content-Encoding",
+                                                         "Content-Language",
+                                                         "Content-Length",
+                                                         "Content-Location",
+                                                         "Content-MD5",
+                                                         "Content-Range",
+                                                         "Content-Type",
+                                                         "Date",
+                                                         "Expect",
+                                                         "Expires",
+                                                         "From",
+                                                         "Host",
+                                                         "If-Match",
+                                                         "If-Modified-Since",
+                                                         "If-None-Match",
+                                                         "If-Range",
+                                                         "If-Unmodified-Since",
+                                                         "Last-Modified",
+                                                         "Max-Forwards",
+                                                         "Pragma",
+                                                         "Proxy-Authorization",
+                                                         "Range",
+                                                         "Referer",
+                                                         "TE",
+                                                         "Trailer",
+                                                         "Transfer-Encoding",
+                                                         "Upgrade",
+                                                         "User-Agent",
+                                                         "Via",
+                                                         "Warning"};
   return names;
 }
 
@@ -23,7 +53,10 @@ QString TWinHTTPRequestHeader::DefaultUserAgent()
       "3.0.4506.2152; .NET CLR 3.5.30729; WWTClient2; .NET4.0C; .NET4.0E)");
 }
 
-TWinHTTPRequestHeader::TWinHTTPRequestHeader() { values_[kUserAgent] = DefaultUserAgent(); }
+TWinHTTPRequestHeader::TWinHTTPRequestHeader()
+{
+  values_[kUserAgent] = DefaultUserAgent();
+}
 
 void TWinHTTPRequestHeader::SetHeader(int index, const QString &value)
 {
@@ -55,16 +88,41 @@ void TWinHTTPRequestHeader::SetHeader(const QString &name, const QString &value)
 
 const std::array<const char *, 28> &TWinHTTPResponseHeader::Names()
 {
-  static const std::array<const char *, 28> names = {
-      "Accept-Ranges", "Age", "Allow", "Cache-Control", "Connection", "Content-Encoding",
-      "Content-Language", "Content-Length", "Content-Location", "Content-MD5", "Content-Range",
-      "Content-Type", "Date", "ETag", "Expires", "Last-Modified", "Location", "Pragma",
-      "Proxy-Authenticate", "Retry-After", "Server", "Trailer", "Transfer-Encoding", "Upgrade",
-      "Vary", "Via", "Warning", "WWW-Authenticate"};
+  static const std::array<const char *, 28> names = {"Accept-Ranges",
+                                                     "Age",
+                                                     "Allow",
+                                                     "Cache-Control",
+                                                     "Connection",
+                                                     "Content-Encoding",
+                                                     "Content-Language",
+                                                     "Content-Length",
+                                                     "Content-Location",
+                                                     "Content-MD5",
+                                                     "Content-Range",
+                                                     "Content-Type",
+                                                     "Date",
+                                                     "ETag",
+                                                     "Expires",
+                                                     "Last-Modified",
+                                                     "Location",
+                                                     "Pragma",
+                                                     "Proxy-Authenticate",
+                                                     "Retry-After",
+                                                     "Server",
+                                                     "Trailer",
+                                                     "Transfer-Encoding",
+                                                     "Upgrade",
+                                                     "Vary",
+                                                     "Via",
+                                                     "Warning",
+                                                     "WWW-Authenticate"};
   return names;
 }
 
-void TWinHTTPResponseHeader::Clear() { *this = TWinHTTPResponseHeader(); }
+void TWinHTTPResponseHeader::Clear()
+{
+  *this = TWinHTTPResponseHeader();
+}
 
 void TWinHTTPResponseHeader::Parse(const QString &raw)
 {

@@ -16,7 +16,10 @@ namespace pictavo {
 namespace {
 
 // A header line must stay one line: a value with a line break would smuggle in further headers.
-bool oneLine(const QString &text) { return !text.contains(u'\r') && !text.contains(u'\n'); }
+bool oneLine(const QString &text)
+{
+  return !text.contains(u'\r') && !text.contains(u'\n');
+}
 
 } // namespace
 
@@ -87,9 +90,8 @@ void TWinHttpX::SetAccessType(TWinHttpAccessType value)
 
 void TWinHttpX::SetProxyParams(const TWinHTTPClientProxyParams &value)
 {
-  const bool sessionChanges = value.ProxyServer != proxy_.ProxyServer
-                              || value.ProxyPort != proxy_.ProxyPort
-                              || value.ProxyBypass != proxy_.ProxyBypass;
+  const bool sessionChanges = value.ProxyServer != proxy_.ProxyServer ||
+                              value.ProxyPort != proxy_.ProxyPort || value.ProxyBypass != proxy_.ProxyBypass;
   proxy_ = value;
   if (sessionChanges)
     Disconnect();
@@ -101,7 +103,10 @@ void TWinHttpX::SetUploadBufferSize(int value)
     uploadBufferSize_ = value;
 }
 
-void TWinHttpX::Connect() { connected_ = true; }
+void TWinHttpX::Connect()
+{
+  connected_ = true;
+}
 
 void TWinHttpX::Disconnect()
 {
@@ -203,8 +208,9 @@ void TWinHttpX::Post(const QString &aUrl)
   RequestMethod = HTTPrm_Post;
   const QString earlierLength = RequestHeader.Header(10);
   RequestHeader.SetHeader(QStringLiteral("Content-Type"),
-                          MultipartPost ? QStringLiteral("multipart/form-data; boundary=") + QLatin1String(kBoundary)
-                                        : QStringLiteral("application/x-www-form-urlencoded"));
+                          MultipartPost
+                              ? QStringLiteral("multipart/form-data; boundary=") + QLatin1String(kBoundary)
+                              : QStringLiteral("application/x-www-form-urlencoded"));
   struct Restore {
     TWinHTTPRequestHeader &header;
     QString value;
@@ -252,8 +258,8 @@ CURL *TWinHttpX::configure(QByteArray &urlBytes, QByteArray &proxy, QByteArray &
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.constData());
     // The bypass list is ";"-separated; "<local>" (names without a dot) has no libcurl form.
     QStringList bypass;
-    for (const QString &entry : proxy_.ProxyBypass.split(QRegularExpression(QStringLiteral("[;,\\s]+")),
-                                                         Qt::SkipEmptyParts))
+    for (const QString &entry :
+         proxy_.ProxyBypass.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts))
       if (entry != u"<local>")
         bypass << entry;
     noProxy = bypass.join(u',').toUtf8();
@@ -289,7 +295,9 @@ CURL *TWinHttpX::configure(QByteArray &urlBytes, QByteArray &proxy, QByteArray &
     // libcurl counts the body itself; a stale length would corrupt the request.
     if (value.isEmpty() || i == 10 || !oneLine(value))
       continue;
-    *headers = curl_slist_append(*headers, (QString::fromLatin1(names[size_t(i)]) + QStringLiteral(": ") + value).toUtf8().constData());
+    *headers = curl_slist_append(
+        *headers,
+        (QString::fromLatin1(names[size_t(i)]) + QStringLiteral(": ") + value).toUtf8().constData());
     sent << QString::fromLatin1(names[size_t(i)]).toLower();
   }
   for (const QString &line : RequestHeader.CustomHeaders) {
@@ -306,8 +314,8 @@ CURL *TWinHttpX::configure(QByteArray &urlBytes, QByteArray &proxy, QByteArray &
   for (const char *own : {"accept", "expect", "content-type"})
     if (!sent.contains(QLatin1String(own)))
       *headers = curl_slist_append(*headers, (QByteArray(own) + ':').constData());
-  if ((InternetOptions.contains(wHttpIo_BYPASS_PROXY_CACHE) || InternetOptions.contains(wHttpIo_REFRESH))
-      && !sent.contains(QStringLiteral("pragma")))
+  if ((InternetOptions.contains(wHttpIo_BYPASS_PROXY_CACHE) || InternetOptions.contains(wHttpIo_REFRESH)) &&
+      !sent.contains(QStringLiteral("pragma")))
     *headers = curl_slist_append(*headers, "Pragma: no-cache");
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, *headers);
 
@@ -374,8 +382,8 @@ void TWinHttpX::run()
         replyStatus = -1;
     }
     if (line == "\r\n" || line == "\n") {
-      if (replyStatus >= 300 && replyStatus < 400 && !location.isEmpty()
-          && !InternetOptions.contains(wHttpIo_No_auto_redirect)) {
+      if (replyStatus >= 300 && replyStatus < 400 && !location.isEmpty() &&
+          !InternetOptions.contains(wHttpIo_No_auto_redirect)) {
         currentUrl = QUrl(currentUrl).resolved(QUrl(location)).toString();
         status(wHttpSt_REDIRECT, currentUrl.toUtf8());
         if (OnRedirect)
@@ -446,8 +454,11 @@ void TWinHttpX::run()
   bool unpacked = true;
   const QByteArray bytes = GunzipStream(ResponseStream, QStringLiteral("G"), kGunzipLimit, &unpacked);
   if (!unpacked)
-    fail(QStringLiteral("The packed reply could not be unpacked within %1 bytes - URL:%2").arg(kGunzipLimit).arg(url_));
-  const QString text = DecodeByContentType(bytes, aResponseContentHeader.Header(QStringLiteral("Content-Type")));
+    fail(QStringLiteral("The packed reply could not be unpacked within %1 bytes - URL:%2")
+             .arg(kGunzipLimit)
+             .arg(url_));
+  const QString text =
+      DecodeByContentType(bytes, aResponseContentHeader.Header(QStringLiteral("Content-Type")));
   ResultSl = TextLines(text);
   ResultMs = ResponseStream;
 }

@@ -18,7 +18,9 @@ namespace pictavo {
 class EWinHttpClientException : public std::runtime_error {
 public:
   EWinHttpClientException(const QString &message, int statusCode = 0)
-      : std::runtime_error(message.toStdString()), message_(message), StatusCode(statusCode) {}
+      : std::runtime_error(message.toStdString()), message_(message), StatusCode(statusCode)
+  {
+  }
   QString message() const { return message_; }
 
 private:
@@ -106,8 +108,8 @@ public:
   TWinHTTPResponseHeader aResponseContentHeader;
   QStringList ResultSl;
   bool MultipartPost = false;
-  int errorCode = 0;       // the status when it is 300 or more, else 0
-  QString errorMessage;    // the status text then
+  int errorCode = 0;    // the status when it is 300 or more, else 0
+  QString errorMessage; // the status text then
   int WorkingStatus = 0;
   // Set by the owner, from any thread, to stop reading; the reply so far is kept.
   std::atomic<bool> SoftCanceled{false};
