@@ -5,6 +5,7 @@
 #include "recognition/page_recognition.h"
 #include "recognition/paginator.h"
 #include "recognition/thumbnail_parsers.h"
+#include "support/text_search.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -33,9 +34,11 @@ QString filler(qsizetype length)
 // reader (each value is searched to the page's end).
 QString listingPage(qsizetype bytes, int thumbnails, bool withAlt = true)
 {
-  QString head = QStringLiteral("<html><head><title>harbourlight's photostream</title></head><body>\n<div id=\"Main\">\n");
-  QString paginator = QStringLiteral("</div>\n<div class=\"Paginator\">\n"
-                                     "<a href=\"/photos/harbourlight/page2/\" class=\"Prev\">&lt; Prev</a>\n");
+  QString head = QStringLiteral(
+      "<html><head><title>harbourlight's photostream</title></head><body>\n<div id=\"Main\">\n");
+  QString paginator =
+      QStringLiteral("</div>\n<div class=\"Paginator\">\n"
+                     "<a href=\"/photos/harbourlight/page2/\" class=\"Prev\">&lt; Prev</a>\n");
   for (int n = 1; n <= 12; ++n) {
     paginator += n == 3 ? QStringLiteral("<span class=\"this-page\">3</span>\n")
                         : QStringLiteral("<a href=\"/photos/harbourlight/page%1/\">%1</a>\n").arg(n);
@@ -72,13 +75,14 @@ QString listingPage(qsizetype bytes, int thumbnails, bool withAlt = true)
 
 QString picturePage(qsizetype bytes)
 {
-  QString page = QStringLiteral("<html><head><title>Harbour at dusk</title>\n<script type=\"text/javascript\">\n"
-                                "global_name = 'seagull_sam',\npage_photo_id = '4711';\n"
-                                "page_p.secret = 'f3e2d1c0';\npage_p.title = 'Harbour at dusk';\n</script></head>\n"
-                                "<body><div id=\"Main\">\n<img src=\"http://farm4.static.photos.localhost/404/"
-                                "4711_f3e2d1c0.jpg\" width=\"500\" height=\"375\" alt=\"Harbour at dusk\">\n"
-                                "<a href=\"/photos/harbourlight/4711/sizes/o/\" id=\"photo_gne_button_zoom\">All "
-                                "sizes</a>\n");
+  QString page =
+      QStringLiteral("<html><head><title>Harbour at dusk</title>\n<script type=\"text/javascript\">\n"
+                     "global_name = 'seagull_sam',\npage_photo_id = '4711';\n"
+                     "page_p.secret = 'f3e2d1c0';\npage_p.title = 'Harbour at dusk';\n</script></head>\n"
+                     "<body><div id=\"Main\">\n<img src=\"http://farm4.static.photos.localhost/404/"
+                     "4711_f3e2d1c0.jpg\" width=\"500\" height=\"375\" alt=\"Harbour at dusk\">\n"
+                     "<a href=\"/photos/harbourlight/4711/sizes/o/\" id=\"photo_gne_button_zoom\">All "
+                     "sizes</a>\n");
   const QString tail = QStringLiteral("</div></body></html>\n");
   page += filler(bytes - page.size() - tail.size());
   page += tail;
@@ -116,7 +120,10 @@ void BM_ListingPageFullDispatch(benchmark::State &state)
   }
   state.SetBytesProcessed(state.iterations() * page.size());
 }
-BENCHMARK(BM_ListingPageFullDispatch)->Args({1 << 20, 500})->Args({2 << 20, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingPageFullDispatch)
+    ->Args({1 << 20, 500})
+    ->Args({2 << 20, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 // Every container lacks its alt text: each lookup would run to the page's end without the
 // scanner's memory of earlier searches.
@@ -129,7 +136,21 @@ void BM_ContainersWithoutAlt(benchmark::State &state)
   }
   state.SetBytesProcessed(state.iterations() * page.size());
 }
-BENCHMARK(BM_ContainersWithoutAlt)->Args({1 << 20, 500})->Args({2 << 20, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainersWithoutAlt)
+    ->Args({1 << 20, 500})
+    ->Args({2 << 20, 1000})
+    ->Unit(benchmark::kMillisecond);
+
+// The support library's deleting count, which layout detection no longer needs: checked for
+// linear growth (bytes/s the same at 1 and 2 MB).
+void BM_CountOccurrences(benchmark::State &state)
+{
+  const QString page = listingPage(state.range(0), int(state.range(1)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(CountOccurrences(u"photo_container pc_", page));
+  state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(BM_CountOccurrences)->Args({1 << 20, 500})->Args({2 << 20, 1000})->Unit(benchmark::kMillisecond);
 
 void BM_PicturePage(benchmark::State &state)
 {
