@@ -42,8 +42,8 @@ private slots:
   void pathFormControls();
   void searchPageControls();
   void lastPageControls();
-  void earlyEnds_data();
-  void earlyEnds();
+  void edgeCases_data();
+  void edgeCases();
   void pageTemplate_data();
   void pageTemplate();
   void gotoPageMenuIsBounded();
@@ -161,7 +161,7 @@ void TestPaginator::lastPageControls()
   QCOMPARE(c.totalImagesText, std::nullopt); // no result count: the label is left as it was
 }
 
-void TestPaginator::earlyEnds_data()
+void TestPaginator::edgeCases_data()
 {
   QTest::addColumn<QString>("html");
   QTest::addColumn<bool>("found");
@@ -179,6 +179,16 @@ void TestPaginator::earlyEnds_data()
   prevBroken.pagePrevUrl.clear();
   QTest::newRow("previous link without end")
       << paginator("<a href=\"/x/page1/\" class=\"Prev\">") << true << false << prevBroken << QStringList{};
+  QTest::newRow("previous link with empty address")
+      << paginator("<a href=\"\" class=\"Prev\">Prev</a><span class=\"this-page\">2</span>") << true << false
+      << prevBroken << QStringList{};
+  QTest::newRow("&page= numbering")
+      << paginator("<a href=\"/g/?v=s&page=1\" class=\"Prev\">Prev</a><span class=\"this-page\">2</span>"
+                   "<a href=\"/g/?v=s&page=3\">3</a><a href=\"/g/?v=s&page=3\" class=\"Next\">Next</a>")
+      << true << true
+      << fields("/g/?v=s&page=1", "/g/?v=s&page=3", "/g/?v=s&page=1", "/g/?v=s&page=3", 2, 3, 50,
+                "/g/?v=s&page=[PAGE_NO]")
+      << QStringList{};
   // The current page marker is missing: currentPage stays at 7 and so does the menu's count
   // base; the rest is read from the links.
   QTest::newRow("current page marker missing keeps the previous number")
@@ -197,7 +207,7 @@ void TestPaginator::earlyEnds_data()
       << QStringList{"unknown page type: /x/more/url: http://www.photos.localhost/x/"};
 }
 
-void TestPaginator::earlyEnds()
+void TestPaginator::edgeCases()
 {
   QFETCH(QString, html);
   QFETCH(bool, found);
