@@ -75,6 +75,7 @@ private slots:
   void proxySettings_data();
   void proxySettings();
   void requestHeadersAsSet();
+  void sessionSettingsCloseTheConnection();
   void replyHeadersParsed();
   void uploadAndDownloadProgress();
   void softCancelKeepsWhatArrived();
@@ -478,6 +479,34 @@ void TestWinHttpX::requestHeadersAsSet()
   QCOMPARE(QByteArray::fromStdString(seen_.version), QByteArray("HTTP/1.0"));
   QCOMPARE(QByteArray::fromStdString(seen_.method), QByteArray("GET"));
   QVERIFY(seen_.body.empty());
+}
+
+void TestWinHttpX::sessionSettingsCloseTheConnection()
+{
+  TWinHttpX client;
+  client.Get(server_.url(QStringLiteral("/utf8")));
+  QVERIFY(client.Connected());
+  client.Get(server_.url(QStringLiteral("/latin"))); // same host and port: kept
+  QVERIFY(client.Connected());
+  client.RequestHeader.SetHeader(QStringLiteral("Referer"), QStringLiteral("http://example.org/"));
+  QVERIFY(client.Connected());
+  client.RequestHeader.SetHeader(QStringLiteral("User-Agent"), QStringLiteral("Other/1.0"));
+  QVERIFY(!client.Connected());
+
+  client.Get(server_.url(QStringLiteral("/echo")));
+  QCOMPARE(seen_.header("User-Agent"), QByteArray("Other/1.0"));
+  client.SetRequestHeader(TWinHTTPRequestHeader());
+  QVERIFY(!client.Connected());
+  client.Get(server_.url(QStringLiteral("/echo")));
+  QCOMPARE(seen_.header("User-Agent"), TWinHTTPRequestHeader::DefaultUserAgent().toLatin1());
+  client.RequestHeader.SetHeader(TWinHTTPRequestHeader::kUserAgent, QStringLiteral("Again/2"));
+  QVERIFY(!client.Connected()); // the hook survived the replacement
+
+  client.Get(server_.url(QStringLiteral("/utf8")));
+  client.Get(proxy_.url(QStringLiteral("/elsewhere"))); // another port
+  QCOMPARE(client.ResponseText(), QStringLiteral("via proxy"));
+  client.SetUserName(QStringLiteral("someone"));
+  QVERIFY(!client.Connected());
 }
 
 void TestWinHttpX::replyHeadersParsed()

@@ -97,6 +97,14 @@ void TWinHttpX::SetProxyParams(const TWinHTTPClientProxyParams &value)
     Disconnect();
 }
 
+void TWinHttpX::SetRequestHeader(const TWinHTTPRequestHeader &value)
+{
+  auto hook = std::move(RequestHeader.OnChange);
+  RequestHeader = value;
+  RequestHeader.OnChange = std::move(hook);
+  Disconnect();
+}
+
 void TWinHttpX::SetUploadBufferSize(int value)
 {
   if (value >= 0)

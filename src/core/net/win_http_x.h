@@ -82,6 +82,9 @@ public:
   void SetAccessType(TWinHttpAccessType value);
   TWinHTTPClientProxyParams ProxyParams() const { return proxy_; }
   void SetProxyParams(const TWinHTTPClientProxyParams &value);
+  // Replaces the whole header set, which closes the connection. Single headers are set on
+  // RequestHeader directly; only a new user agent closes it then.
+  void SetRequestHeader(const TWinHTTPRequestHeader &value);
   int UploadBufferSize() const { return uploadBufferSize_; }
   void SetUploadBufferSize(int value); // negative values are ignored
   // Reads ReceiveTimeout; setting it has no effect.
