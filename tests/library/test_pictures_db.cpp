@@ -528,6 +528,8 @@ void TestPicturesDb::repairLosesNoConcurrentAppend()
   }
   writer.join();
   QVERIFY(repairs >= 1);
+  // Each repair left its own backup, however quickly they followed one another.
+  QCOMPARE(QDir(f.data).entryList({QStringLiteral("pd_images_*.db")}, QDir::Files).size(), repairs);
   auto reader = f.make();
   reader->LoadImagesDb();
   for (int i = 0; i < kLines; ++i)

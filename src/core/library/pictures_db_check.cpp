@@ -45,8 +45,11 @@ PicturesDb::CheckResult PicturesDb::CheckDatabase(const std::function<bool()> &q
   auto report = [&](const QStringList &removed) {
     result.problems = int(removed.size());
     result.removedLines = removed;
+  };
+  // Logged once no lock is held: the log may wait for another thread.
+  auto logRemoved = [&] {
     if (hooks_.logMessage) {
-      for (const QString &line : removed)
+      for (const QString &line : result.removedLines)
         hooks_.logMessage(QStringLiteral("removing line: ") + line);
     }
   };
@@ -66,6 +69,7 @@ PicturesDb::CheckResult PicturesDb::CheckDatabase(const std::function<bool()> &q
   }
   if (queuesEmpty && !queuesEmpty()) {
     report(look.removed);
+    logRemoved();
     result.outcome = CheckOutcome::QueueNotEmpty;
     result.message = QStringLiteral("Please make sure the queue is empty before repairing the database");
     return result;
@@ -73,7 +77,7 @@ PicturesDb::CheckResult PicturesDb::CheckDatabase(const std::function<bool()> &q
 
   // The repair proper, on the file as it is under the lock: lines appended since the first look
   // are kept, and no appender of any instance writes until the new file is in place.
-  std::lock_guard fileLock(fileMutex_);
+  std::unique_lock fileLock(fileMutex_);
   const bool done = RewriteDbFileLocked(path, [&](const DbFileRead &current) {
     const Sorted now = sortLines(current.bytes);
     report(now.removed);
@@ -84,8 +88,9 @@ PicturesDb::CheckResult PicturesDb::CheckDatabase(const std::function<bool()> &q
     }
     try {
       // The whole old file, byte for byte, beside it: the removed lines are not lost.
-      result.backupPath =
-          JoinPath(dataFolder_, QStringLiteral("pd_images_") + FileNameStamp(QDateTime::currentDateTime()) + QStringLiteral(".db"));
+      // Never over an earlier backup (two repairs in one millisecond): it holds other removed lines.
+      result.backupPath = UniqueFileName(
+          JoinPath(dataFolder_, QStringLiteral("pd_images_") + FileNameStamp(QDateTime::currentDateTime()) + QStringLiteral(".db")));
       WriteBytesFile(result.backupPath, current.bytes);
       // Written as the start-up step creates it (UTF-8, byte-order mark), so no character is lost.
       WriteBytesFile(path, EncodeTextFile(JoinLinesCrLf(now.kept)));
@@ -103,6 +108,8 @@ PicturesDb::CheckResult PicturesDb::CheckDatabase(const std::function<bool()> &q
     result.message = QStringLiteral("Database repaired. Problems found: ") + QString::number(result.problems);
     return true;
   });
+  fileLock.unlock();
+  logRemoved();
   if (!done && result.outcome != CheckOutcome::Failed) {
     result.outcome = CheckOutcome::Failed;
     result.message = QStringLiteral("Could not read ") + path;
