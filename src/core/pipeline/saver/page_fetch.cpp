@@ -1,0 +1,45 @@
+#include "pipeline/saver/page_fetch.h"
+
+#include "net/ie_http.h"
+#include "platform/data_paths.h"
+
+namespace pictavo {
+
+void SaverReports::operator()(const QString &text)
+{
+  all_.append(text);
+  if (env_.report)
+    env_.report(text);
+}
+
+FetchedPageText FetchPageText(const QString &address, const QString &reportPrefix,
+                              const SaverEnvironment &env, SaverReports &reports)
+{
+  FetchedPageText result;
+  TIEHttp http(env.cookies);
+  http.UnzipMethod = QStringLiteral("G");
+  http.URL = address;
+  http.Timeout = env.timeoutSeconds;
+  for (int attempt = 0; attempt < std::max(1, env.fetchTries); ++attempt) {
+    try {
+      http.Execute();
+      break;
+    } catch (const EIEHttpError &e) {
+      http.ResultMs.clear();
+      http.ResultSl.clear();
+      result.error = e.message();
+      reports(reportPrefix + result.error);
+    }
+  }
+  if (!http.ResultMs.isEmpty()) {
+    // The site's pages are UTF-8; titles and addresses then read as they were written.
+    result.text = QString::fromUtf8(http.ResultMs);
+    return result;
+  }
+  AppendStampedLine(env.flickrLogPath,
+                    QStringLiteral("URL failed (L/O): ") + address + QStringLiteral(", error=") + result.error);
+  reports(reportPrefix + result.error);
+  return result;
+}
+
+} // namespace pictavo

@@ -1,0 +1,53 @@
+#pragma once
+// Fetching the zoom and sizes pages for the picture saver, with its retries, reports and the
+// "flickr.log" history line of a page that could not be had.
+
+#include "net/cookie_jar.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace pictavo {
+
+// What the saver needs from its surroundings. A worker fills it from the pipeline; tests point it
+// at the demo site.
+struct SaverEnvironment {
+  // "http://" and the photo site's web host: the zoom page lives there.
+  QString sitePrefix;
+  CookieJarPtr cookies;
+  // A bare name lands in the data folder.
+  QString flickrLogPath = QStringLiteral("flickr.log");
+  int fetchTries = 5;
+  int timeoutSeconds = 90;
+  // Every error report, in order (the worker posts it to the messages and then waits).
+  std::function<void(const QString &)> report;
+  // True while a cancel of either queue is in progress: the picture is then not queued.
+  std::function<bool()> cancelInProgress;
+};
+
+// Reports of one save: forwarded at once and kept for the result.
+class SaverReports {
+public:
+  explicit SaverReports(const SaverEnvironment &env) : env_(env) {}
+  void operator()(const QString &text);
+  const QStringList &all() const { return all_; }
+
+private:
+  const SaverEnvironment &env_;
+  QStringList all_;
+};
+
+struct FetchedPageText {
+  QString text;  // the body as UTF-8; empty when every try failed or the body was empty
+  QString error; // the last failed try's message
+};
+
+// Up to env.fetchTries GETs (gzip bodies unpacked even when unlabelled); each failed try reports
+// reportPrefix + its error. When no try gave a body: a "flickr.log" line "URL failed (L/O): " +
+// address + ", error=" + error, the report once more, and an empty text.
+FetchedPageText FetchPageText(const QString &address, const QString &reportPrefix,
+                              const SaverEnvironment &env, SaverReports &reports);
+
+} // namespace pictavo
