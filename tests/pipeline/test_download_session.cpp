@@ -55,6 +55,7 @@ private slots:
   void liveLinesAreNotOffered();
   void halfWrittenTemporariesAreNeverLines();
   void deleteAllLeavesEarlierRunAlone();
+  void plantedMarkersAreIgnored();
   void concurrentWritersAndFinishers();
 
 private:
@@ -344,6 +345,20 @@ void TestDownloadSession::deleteAllLeavesEarlierRunAlone()
   // The earlier run's line still waits for the user's choice.
   QCOMPARE(contents(s, QueueId::Q1), QStringList{pictureLine(1)});
   QVERIFY(s.FindIncompleteSession());
+}
+
+void TestDownloadSession::plantedMarkersAreIgnored()
+{
+  DownloadSession running(dataFolder());
+  QVERIFY(running.TakeSlot());
+  QVERIFY(running.WriteLine(QueueId::Q1, SessionFileKind::SavedPicture, pictureLine(1)));
+  DownloadSession other(dataFolder());
+  QVERIFY(other.TakeSlot());
+  // A marker whose name would be a mask over every session's files, and ones no session writes.
+  for (const QString &name : {u"*.session"_qs, u"flickrsession_*.session"_qs, u"flickrsession_01.session"_qs})
+    QVERIFY(EnsureFile(other.sessionFolder() + u'/' + name));
+  QVERIFY(!other.FindIncompleteSession());
+  QCOMPARE(contents(running, QueueId::Q1), QStringList{pictureLine(1)});
 }
 
 void TestDownloadSession::concurrentWritersAndFinishers()

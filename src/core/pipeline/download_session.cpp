@@ -27,6 +27,17 @@ bool isQueueFileName(const QString &fileName)
   return fileName.endsWith(kQueueFileExtension, Qt::CaseInsensitive);
 }
 
+// Only markers our own sessions write are taken: a planted "*.session" would otherwise turn into a
+// file mask matching every session's files, a running instance's included.
+bool isSessionName(const QString &name)
+{
+  if (!name.startsWith(kSessionNamePrefix))
+    return false;
+  bool ok = false;
+  const int slot = name.mid(kSessionNamePrefix.size()).toInt(&ok);
+  return ok && slot > 0 && DownloadSession::SessionNameOf(slot) == name;
+}
+
 } // namespace
 
 QStringList FoundSession::lines() const
@@ -217,6 +228,8 @@ std::optional<FoundSession> DownloadSession::FindIncompleteSession()
   });
   for (const QString &marker : markers) {
     const QString name = marker.left(marker.size() - kMarkerExtension.size());
+    if (!isSessionName(name))
+      continue;
     const bool own = !sessionName_.isEmpty() && name == sessionName_;
     if (!own && MutexExists(name))
       continue; // a running instance's session

@@ -33,7 +33,10 @@ void verifySafeComponent(const QString &name)
   }
 }
 
-QString repeat(const QString &s, int n) { return s.repeated(n); }
+QString repeat(const QString &s, int n)
+{
+  return s.repeated(n);
+}
 
 } // namespace
 
@@ -68,25 +71,49 @@ void TestPictureSaverNames::fileName_data()
   QTest::addColumn<QString>("expected");
 
   const QString jpg = QStringLiteral("http://farm1.static.photos.localhost/1/123_abc_b.jpg");
-  QTest::newRow("plain title, large") << "123_abc Sunset" << "L" << jpg << "123_abc Sunset_L.jpg";
-  QTest::newRow("with tags") << "123_abc Sunset [tags] sea boats" << "L" << jpg
-                             << "123_abc Sunset [tags] sea boats_L.jpg";
-  QTest::newRow("shown size") << "123_abc Sunset" << "x" << jpg << "123_abc Sunset_x.jpg";
-  QTest::newRow("no letter") << "123_abc Sunset" << "" << jpg << "123_abc Sunset.jpg";
-  QTest::newRow("png") << "123_abc a" << "O" << "http://farm2/9/123_abc_o.png" << "123_abc a_O.png";
-  QTest::newRow("jpg wins over png") << "k a" << "O" << "http://h/png/1_o.jpg" << "k a_O.jpg";
-  QTest::newRow("neither: jpg") << "k a" << "M" << "http://h/1_o.gif" << "k a_M.jpg";
-  QTest::newRow("jpg is case-sensitive") << "k a" << "M" << "http://h/1.JPG" << "k a_M.jpg";
-  QTest::newRow("slash") << "123_abc Before/After" << "x" << jpg << "123_abc Before_After_x.jpg";
-  QTest::newRow("dot dot") << ".." << "" << jpg << "...jpg";
-  QTest::newRow("dot dot slash") << "../../etc/passwd" << "" << jpg << ".._.._etc_passwd.jpg";
-  QTest::newRow("colon") << "123_abc Time: 5 pm" << "M" << jpg << "123_abc Time_ 5 pm_M.jpg";
-  QTest::newRow("bar") << "123_abc North | South" << "M" << jpg << "123_abc North _ South_M.jpg";
-  QTest::newRow("quotes") << "123_abc The \"blue\" door's" << "O" << jpg << "123_abc The _blue_ door's_O.jpg";
+  QTest::newRow("plain title, large") << "123_abc Sunset"
+                                      << "L" << jpg << "123_abc Sunset_L.jpg";
+  QTest::newRow("with tags") << "123_abc Sunset [tags] sea boats"
+                             << "L" << jpg << "123_abc Sunset [tags] sea boats_L.jpg";
+  QTest::newRow("shown size") << "123_abc Sunset"
+                              << "x" << jpg << "123_abc Sunset_x.jpg";
+  QTest::newRow("no letter") << "123_abc Sunset"
+                             << "" << jpg << "123_abc Sunset.jpg";
+  QTest::newRow("png") << "123_abc a"
+                       << "O"
+                       << "http://farm2/9/123_abc_o.png"
+                       << "123_abc a_O.png";
+  QTest::newRow("jpg wins over png") << "k a"
+                                     << "O"
+                                     << "http://h/png/1_o.jpg"
+                                     << "k a_O.jpg";
+  QTest::newRow("neither: jpg") << "k a"
+                                << "M"
+                                << "http://h/1_o.gif"
+                                << "k a_M.jpg";
+  QTest::newRow("jpg is case-sensitive") << "k a"
+                                         << "M"
+                                         << "http://h/1.JPG"
+                                         << "k a_M.jpg";
+  QTest::newRow("slash") << "123_abc Before/After"
+                         << "x" << jpg << "123_abc Before_After_x.jpg";
+  QTest::newRow("dot dot") << ".."
+                           << "" << jpg << "...jpg";
+  QTest::newRow("dot dot slash") << "../../etc/passwd"
+                                 << "" << jpg << ".._.._etc_passwd.jpg";
+  QTest::newRow("colon") << "123_abc Time: 5 pm"
+                         << "M" << jpg << "123_abc Time_ 5 pm_M.jpg";
+  QTest::newRow("bar") << "123_abc North | South"
+                       << "M" << jpg << "123_abc North _ South_M.jpg";
+  QTest::newRow("quotes") << "123_abc The \"blue\" door's"
+                          << "O" << jpg << "123_abc The _blue_ door's_O.jpg";
   QTest::newRow("control characters") << QString("k a\tb\nc") + QChar(0) << "L" << jpg << "k a_b_c_L.jpg";
-  QTest::newRow("non-ASCII stays") << "k Café 夕焼けの港 Ελληνικό" << "L" << jpg << "k Café 夕焼けの港 Ελληνικό_L.jpg";
-  QTest::newRow("underscore before the letter merges") << "k a_" << "L" << jpg << "k a_L.jpg";
-  QTest::newRow("shell characters") << "k $(rm -rf ~);`x`&*?<>" << "L" << jpg << "k _rm -rf ~_x__L.jpg";
+  QTest::newRow("non-ASCII stays") << "k Café 夕焼けの港 Ελληνικό"
+                                   << "L" << jpg << "k Café 夕焼けの港 Ελληνικό_L.jpg";
+  QTest::newRow("underscore before the letter merges") << "k a_"
+                                                       << "L" << jpg << "k a_L.jpg";
+  QTest::newRow("shell characters") << "k $(rm -rf ~);`x`&*?<>"
+                                    << "L" << jpg << "k _rm -rf ~_x__L.jpg";
 }
 
 void TestPictureSaverNames::fileName()
@@ -140,14 +167,34 @@ void TestPictureSaverNames::folder_data()
   QTest::addColumn<QString>("subfolder");
   QTest::addColumn<QString>("expected");
 
-  QTest::newRow("line folder wins") << "/data/pics/trip" << "/home/u/Pictures/" << "other" << "/data/pics/trip";
-  QTest::newRow("pictures folder") << "" << "/home/u/Pictures/" << "" << "/home/u/Pictures/";
-  QTest::newRow("with subfolder") << "" << "/home/u/Pictures" << "trip" << "/home/u/Pictures/trip";
-  QTest::newRow("unsafe characters") << "/p/a:b|c*" << "" << "" << "/p/a_b_c_";
-  QTest::newRow("trailing dots") << "" << "/p" << "trip.." << "/p/trip";
+  QTest::newRow("line folder wins") << "/data/pics/trip"
+                                    << "/home/u/Pictures/"
+                                    << "other"
+                                    << "/data/pics/trip";
+  QTest::newRow("pictures folder") << ""
+                                   << "/home/u/Pictures/"
+                                   << ""
+                                   << "/home/u/Pictures/";
+  QTest::newRow("with subfolder") << ""
+                                  << "/home/u/Pictures"
+                                  << "trip"
+                                  << "/home/u/Pictures/trip";
+  QTest::newRow("unsafe characters") << "/p/a:b|c*"
+                                     << ""
+                                     << ""
+                                     << "/p/a_b_c_";
+  QTest::newRow("trailing dots") << ""
+                                 << "/p"
+                                 << "trip.."
+                                 << "/p/trip";
   // Folders are typed by the user, who may well mean a sibling folder.
-  QTest::newRow("typed dot dot stays") << "" << "/p/Pictures" << "../Shared" << "/p/Pictures/../Shared";
-  QTest::newRow("long component cut") << "/p/" + repeat(u"夕"_qs, 100) + "/x" << "" << ""
+  QTest::newRow("typed dot dot stays") << ""
+                                       << "/p/Pictures"
+                                       << "../Shared"
+                                       << "/p/Pictures/../Shared";
+  QTest::newRow("long component cut") << "/p/" + repeat(u"夕"_qs, 100) + "/x"
+                                      << ""
+                                      << ""
                                       << "/p/" + repeat(u"夕"_qs, 85) + "/x";
 }
 
@@ -166,12 +213,24 @@ void TestPictureSaverNames::description_data()
   QTest::addColumn<QString>("tags");
   QTest::addColumn<QString>("expected");
 
-  QTest::newRow("no tags") << "Sunset" << "" << "123_abc Sunset";
-  QTest::newRow("tags") << "Sunset" << "sea boats" << "123_abc Sunset [tags] sea boats";
-  QTest::newRow("underscore and bar in tags become blanks") << "Sunset" << "a_b|c" << "123_abc Sunset [tags] a b c";
-  QTest::newRow("unsafe tags") << "Sunset" << "x/y:z" << "123_abc Sunset [tags] x y z";
-  QTest::newRow("bar in title") << "North | South" << "" << "123_abc North _ South";
-  QTest::newRow("title kept as typed otherwise") << "Before/After: \"x\"" << "" << "123_abc Before/After: \"x\"";
+  QTest::newRow("no tags") << "Sunset"
+                           << ""
+                           << "123_abc Sunset";
+  QTest::newRow("tags") << "Sunset"
+                        << "sea boats"
+                        << "123_abc Sunset [tags] sea boats";
+  QTest::newRow("underscore and bar in tags become blanks") << "Sunset"
+                                                            << "a_b|c"
+                                                            << "123_abc Sunset [tags] a b c";
+  QTest::newRow("unsafe tags") << "Sunset"
+                               << "x/y:z"
+                               << "123_abc Sunset [tags] x y z";
+  QTest::newRow("bar in title") << "North | South"
+                                << ""
+                                << "123_abc North _ South";
+  QTest::newRow("title kept as typed otherwise") << "Before/After: \"x\""
+                                                 << ""
+                                                 << "123_abc Before/After: \"x\"";
 }
 
 void TestPictureSaverNames::description()
@@ -206,13 +265,18 @@ void TestPictureSaverNames::extractSrc_data()
   QTest::addColumn<QString>("tag");
   QTest::addColumn<QString>("expected");
 
-  QTest::newRow("quoted") << R"(src="http://farm1.x/1/2_a.jpg" width="500")" << "http://farm1.x/1/2_a.jpg";
+  QTest::newRow("quoted") << R"(src="http://farm1.x/1/2_a.jpg" width="500")"
+                          << "http://farm1.x/1/2_a.jpg";
   QTest::newRow("attributes before") << R"(class="p" alt="a b" src="http://farm1.x/1/2_a.jpg" />)"
                                      << "http://farm1.x/1/2_a.jpg";
-  QTest::newRow("upper-case SRC") << R"(SRC="http://farm1.x/1/2_A.jpg">)" << "http://farm1.x/1/2_A.jpg";
-  QTest::newRow("no src") << R"(alt="farm" width="3")" << "";
-  QTest::newRow("empty text") << "" << "";
-  QTest::newRow("unclosed quote") << R"(src="http://farm1.x/1/2_a.jpg)" << "http://farm1.x/1/2_a.jpg";
+  QTest::newRow("upper-case SRC") << R"(SRC="http://farm1.x/1/2_A.jpg">)"
+                                  << "http://farm1.x/1/2_A.jpg";
+  QTest::newRow("no src") << R"(alt="farm" width="3")"
+                          << "";
+  QTest::newRow("empty text") << ""
+                              << "";
+  QTest::newRow("unclosed quote") << R"(src="http://farm1.x/1/2_a.jpg)"
+                                  << "http://farm1.x/1/2_a.jpg";
 }
 
 void TestPictureSaverNames::extractSrc()
@@ -229,12 +293,14 @@ void TestPictureSaverNames::pictureSrcOfImagesStr_data()
 
   const QString buddy = R"(src="http://farm1.x/buddyicons/9@N0.jpg" alt="")";
   const QString shown = R"(src="http://farm3.x/12/123_abc.jpg" alt="Sunset")";
-  QTest::newRow("buddy icon skipped") << QStringList{u"src=\"/images/spacer.gif\""_qs, buddy, shown} << "http://farm3.x/12/123_abc.jpg";
-  QTest::newRow("first farm tag wins") << QStringList{shown, R"(src="http://farm4.x/1/9_z.jpg")"}
-                                       << "http://farm3.x/12/123_abc.jpg";
+  QTest::newRow("buddy icon skipped")
+      << QStringList{u"src=\"/images/spacer.gif\""_qs, buddy, shown} << "http://farm3.x/12/123_abc.jpg";
+  QTest::newRow("first farm tag wins")
+      << QStringList{shown, R"(src="http://farm4.x/1/9_z.jpg")"} << "http://farm3.x/12/123_abc.jpg";
   QTest::newRow("farm is case-sensitive") << QStringList{R"(src="http://FARM3.x/1.jpg")"} << "";
   QTest::newRow("none") << QStringList{buddy, u"src=\"/a.gif\""_qs} << "";
-  QTest::newRow("picked tag without src") << QStringList{u"data-farm=\"3\" alt=\"x\""_qs, shown} << "image src not found";
+  QTest::newRow("picked tag without src")
+      << QStringList{u"data-farm=\"3\" alt=\"x\""_qs, shown} << "image src not found";
   QTest::newRow("empty") << QStringList{} << "";
 }
 
@@ -249,12 +315,18 @@ void TestPictureSaverNames::sizeLetterOfPage_data()
 {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("original jpg") << "farm1 1_a_o.jpg 1_a_b.jpg" << "O";
-  QTest::newRow("original png") << "1_a_o.png" << "O";
-  QTest::newRow("large") << "farm 1_a_b.png" << "L";
-  QTest::newRow("medium") << "farm2 1_a.jpg" << "M";
-  QTest::newRow("medium needs farm") << "1_a.jpg" << "";
-  QTest::newRow("nothing") << "<html>farm</html>" << "";
+  QTest::newRow("original jpg") << "farm1 1_a_o.jpg 1_a_b.jpg"
+                                << "O";
+  QTest::newRow("original png") << "1_a_o.png"
+                                << "O";
+  QTest::newRow("large") << "farm 1_a_b.png"
+                         << "L";
+  QTest::newRow("medium") << "farm2 1_a.jpg"
+                          << "M";
+  QTest::newRow("medium needs farm") << "1_a.jpg"
+                                     << "";
+  QTest::newRow("nothing") << "<html>farm</html>"
+                           << "";
 }
 
 void TestPictureSaverNames::sizeLetterOfPage()
@@ -279,9 +351,9 @@ void TestPictureSaverNames::trimLongPath_data()
   QTest::newRow("no size suffix") << folder + repeat(u"a"_qs, 300) + ".png"
                                   << folder + repeat(u"a"_qs, 250 - 12 - 4) + ".png" << true;
   // A surrogate pair is never split: the cut steps back by one.
-  QTest::newRow("pair at the cut")
-      << folder + repeat(u"a"_qs, 231) + repeat(QString::fromUtf8("\xF0\x9F\x93\xB7"), 20) + "_x.jpg"
-      << folder + repeat(u"a"_qs, 231) + "_x.jpg" << true;
+  QTest::newRow("pair at the cut") << folder + repeat(u"a"_qs, 231) +
+                                          repeat(QString::fromUtf8("\xF0\x9F\x93\xB7"), 20) + "_x.jpg"
+                                   << folder + repeat(u"a"_qs, 231) + "_x.jpg" << true;
   // The folder alone is too long: the name keeps its first character rather than the file going
   // into a cut-off folder.
   QTest::newRow("folder too long") << "/" + repeat(u"f"_qs, 260) + "/123_abc t_L.jpg"

@@ -118,21 +118,35 @@ void TestPictureSaverSite::bestSizeUpToTheAskedOne_data()
   const int full = int(Kind::Full), png = int(Kind::PngOriginal), noOrig = int(Kind::NoOriginal),
             medium = int(Kind::MediumOnly);
   // Script markup: the shown picture, or the zoom page when the page has its all-sizes button.
-  QTest::newRow("v1 current") << 1 << full << "" << 0 << "x" << "";
-  QTest::newRow("v1 large") << 1 << full << "" << 1 << "L" << "b";
-  QTest::newRow("v1 original") << 1 << full << "in/photostream/" << 2 << "O" << "o";
-  QTest::newRow("v1 original png") << 1 << png << "" << 2 << "O" << "o";
-  QTest::newRow("v1 original missing: large") << 1 << noOrig << "" << 2 << "L" << "b";
-  QTest::newRow("v1 medium only, large asked: shown size") << 1 << medium << "" << 1 << "x" << "";
-  QTest::newRow("v1 medium only, original asked: shown size") << 1 << medium << "" << 2 << "x" << "";
+  QTest::newRow("v1 current") << 1 << full << "" << 0 << "x"
+                              << "";
+  QTest::newRow("v1 large") << 1 << full << "" << 1 << "L"
+                            << "b";
+  QTest::newRow("v1 original") << 1 << full << "in/photostream/" << 2 << "O"
+                               << "o";
+  QTest::newRow("v1 original png") << 1 << png << "" << 2 << "O"
+                                   << "o";
+  QTest::newRow("v1 original missing: large") << 1 << noOrig << "" << 2 << "L"
+                                              << "b";
+  QTest::newRow("v1 medium only, large asked: shown size") << 1 << medium << "" << 1 << "x"
+                                                           << "";
+  QTest::newRow("v1 medium only, original asked: shown size") << 1 << medium << "" << 2 << "x"
+                                                              << "";
   // Link and meta markup: always the sizes pages.
-  QTest::newRow("v2 current") << 2 << full << "" << 0 << "M" << "";
-  QTest::newRow("v2 large") << 2 << full << "in/set-1/" << 1 << "L" << "b";
-  QTest::newRow("v2 original") << 2 << full << "" << 2 << "O" << "o";
-  QTest::newRow("v2 original png") << 2 << png << "" << 2 << "O" << "o";
-  QTest::newRow("v2 original missing: large") << 2 << noOrig << "" << 2 << "L" << "b";
-  QTest::newRow("v2 medium only, original asked") << 2 << medium << "" << 2 << "M" << "";
-  QTest::newRow("v2 medium only, large asked") << 2 << medium << "" << 1 << "M" << "";
+  QTest::newRow("v2 current") << 2 << full << "" << 0 << "M"
+                              << "";
+  QTest::newRow("v2 large") << 2 << full << "in/set-1/" << 1 << "L"
+                            << "b";
+  QTest::newRow("v2 original") << 2 << full << "" << 2 << "O"
+                               << "o";
+  QTest::newRow("v2 original png") << 2 << png << "" << 2 << "O"
+                                   << "o";
+  QTest::newRow("v2 original missing: large") << 2 << noOrig << "" << 2 << "L"
+                                              << "b";
+  QTest::newRow("v2 medium only, original asked") << 2 << medium << "" << 2 << "M"
+                                                  << "";
+  QTest::newRow("v2 medium only, large asked") << 2 << medium << "" << 1 << "M"
+                                               << "";
 }
 
 void TestPictureSaverSite::bestSizeUpToTheAskedOne()
@@ -235,8 +249,8 @@ void TestPictureSaverSite::htmlPageWhereAPictureWasExpected()
   // The zoom page answers with the home page: no download icon, so no picture is guessed from it.
   const DemoPicture &v1 = findPicture(1, Kind::Full);
   site_.setFault(u"/photo_zoom.gne"_qs, DemoFault::redirect(site_.sitePrefix() + "/"));
-  const PictureAddress zoom = FindPictureAddress(recognise(site_.picturePageUrl(v1)), RequestedSize::Large,
-                                                 environment());
+  const PictureAddress zoom =
+      FindPictureAddress(recognise(site_.picturePageUrl(v1)), RequestedSize::Large, environment());
   QVERIFY(!zoom.found());
   QVERIFY2(zoom.failure.endsWith(QStringLiteral("icon icon_download not found, url=") +
                                  ZoomPageAddress(site_.sitePrefix(), v1.id, u"l"_qs)),

@@ -36,8 +36,8 @@ FetchedPageText FetchPageText(const QString &address, const QString &reportPrefi
     result.text = QString::fromUtf8(http.ResultMs);
     return result;
   }
-  AppendStampedLine(env.flickrLogPath,
-                    QStringLiteral("URL failed (L/O): ") + address + QStringLiteral(", error=") + result.error);
+  AppendStampedLine(env.flickrLogPath, QStringLiteral("URL failed (L/O): ") + address +
+                                           QStringLiteral(", error=") + result.error);
   reports(reportPrefix + result.error);
   return result;
 }

@@ -10,7 +10,10 @@ namespace pictavo {
 
 namespace {
 
-QString pictureKey(const TImageData &data) { return data.ImageId + u'_' + data.ImageSecretID + QStringLiteral(": "); }
+QString pictureKey(const TImageData &data)
+{
+  return data.ImageId + u'_' + data.ImageSecretID + QStringLiteral(": ");
+}
 
 QString largerSizesPrefix(const TImageData &data)
 {
@@ -176,8 +179,9 @@ PicturePlan PlanPictureSave(const TImageData &data, RequestedSize size, const QS
   }
   plan.queueLine =
       BuildPictureQueueLine(plan.address.fileUrl, data, userTags, downloadFolder, plan.address.sizeLetter);
-  plan.fileName = PictureFileName(PictureDescription(data.ImageId, data.ImageSecretID, data.ImageName, userTags),
-                                  plan.address.sizeLetter, plan.address.fileUrl);
+  plan.fileName =
+      PictureFileName(PictureDescription(data.ImageId, data.ImageSecretID, data.ImageName, userTags),
+                      plan.address.sizeLetter, plan.address.fileUrl);
   return plan;
 }
 

@@ -35,7 +35,8 @@ PictureAddress SaveFromImagesStr(const TImageData &data, const SaverEnvironment 
 PictureAddress SaveFromZoomPage(const TImageData &data, const QString &letter, const SaverEnvironment &env);
 PictureAddress SaveFromSizesPage(const TImageData &data, const QString &letter, const SaverEnvironment &env);
 
-// The zoom page of a picture at "l" or "o": site prefix + "/photo_zoom.gne?id=...&context=photostream&size=..."
+// The zoom page of a picture at "l" or "o": site prefix +
+// "/photo_zoom.gne?id=...&context=photostream&size=..."
 QString ZoomPageAddress(const QString &sitePrefix, const QString &imageId, const QString &sizeLetter);
 // The sizes page of a picture page at "o", "l" or "m": the page address cut before "/in/" and
 // "/sizes/<x>/".

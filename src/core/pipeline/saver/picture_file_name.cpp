@@ -37,7 +37,10 @@ QString cutToBytes(const QString &text, int maxBytes)
   return text.left(end);
 }
 
-int utf8Bytes(const QString &text) { return int(text.toUtf8().size()); }
+int utf8Bytes(const QString &text)
+{
+  return int(text.toUtf8().size());
+}
 
 QString limitComponents(const QString &folder)
 {
