@@ -16,8 +16,18 @@ namespace {
 
 constexpr int kRecords = 50000;
 
-QString keyOf(int i) { return QStringLiteral("%1_%2").arg(5000000000LL + i * 7919LL).arg(i * 2654435761u % 0xfffff, 5, 16, QChar(u'0')); }
-QString pageOf(int i) { return QStringLiteral("http://www.photos.localhost/photos/user%1/%2/").arg(i % 97).arg(5000000000LL + i * 7919LL); }
+QString keyOf(int i)
+{
+  return QStringLiteral("%1_%2")
+      .arg(5000000000LL + i * 7919LL)
+      .arg(i * 2654435761u % 0xfffff, 5, 16, QChar(u'0'));
+}
+QString pageOf(int i)
+{
+  return QStringLiteral("http://www.photos.localhost/photos/user%1/%2/")
+      .arg(i % 97)
+      .arg(5000000000LL + i * 7919LL);
+}
 
 struct Library {
   QTemporaryDir dir;
@@ -32,7 +42,9 @@ struct Library {
     QByteArray files("\xEF\xBB\xBF");
     for (int i = 0; i < kRecords; ++i) {
       images += (keyOf(i) + u'|' + pageOf(i) + QStringLiteral("|2020-05-06 14:03:09.250\r\n")).toUtf8();
-      files += (pictures + QStringLiteral("/sub%1/").arg(i % 50) + keyOf(i) + QStringLiteral(" Harbour at dusk [tags] sea boats_L.jpg\r\n")).toUtf8();
+      files += (pictures + QStringLiteral("/sub%1/").arg(i % 50) + keyOf(i) +
+                QStringLiteral(" Harbour at dusk [tags] sea boats_L.jpg\r\n"))
+                   .toUtf8();
     }
     write(data + QStringLiteral("/pd_images.db"), images);
     write(data + QStringLiteral("/pd_files.db"), files);
@@ -156,7 +168,9 @@ void BM_ReloadAfterOneForeignAppend(benchmark::State &state)
   int i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    AppendDbLine(path, (keyOf(2 * kRecords + i) + u'|' + pageOf(2 * kRecords + i) + QStringLiteral("|2020-05-06 14:03:09.250")).toUtf8());
+    AppendDbLine(path, (keyOf(2 * kRecords + i) + u'|' + pageOf(2 * kRecords + i) +
+                        QStringLiteral("|2020-05-06 14:03:09.250"))
+                           .toUtf8());
     ++i;
     state.ResumeTiming();
     benchmark::DoNotOptimize(db->ReloadImagesDbIfChanged());

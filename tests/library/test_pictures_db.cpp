@@ -56,8 +56,14 @@ struct Fixture {
   QString filesDb() const { return data + QStringLiteral("/pd_files.db"); }
 };
 
-QString pageOf(int i) { return QStringLiteral("http://site.test/photos/user%1/%2/").arg(i % 7).arg(i); }
-QString keyOf(int i) { return QStringLiteral("%1_%2").arg(i).arg(i * 31 % 1000, 3, 16, QChar(u'0')); }
+QString pageOf(int i)
+{
+  return QStringLiteral("http://site.test/photos/user%1/%2/").arg(i % 7).arg(i);
+}
+QString keyOf(int i)
+{
+  return QStringLiteral("%1_%2").arg(i).arg(i * 31 % 1000, 3, 16, QChar(u'0'));
+}
 
 } // namespace
 
@@ -109,7 +115,8 @@ void TestPicturesDb::firstStartCreatesBothFiles()
   QVERIFY(files.startsWith(kBom));
   QStringList lines = QString::fromUtf8(files.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   lines.sort();
-  QCOMPARE(lines, QStringList({f.pictures + QStringLiteral("/1_a Sea_L.jpg"), f.pictures + QStringLiteral("/sub/2_b Hill_O.png")}));
+  QCOMPARE(lines, QStringList({f.pictures + QStringLiteral("/1_a Sea_L.jpg"),
+                               f.pictures + QStringLiteral("/sub/2_b Hill_O.png")}));
   QCOMPARE(db->FilesDbCount(), 2);
 
   // The next start loads the files list from its file instead of walking the folder.
@@ -124,12 +131,18 @@ void TestPicturesDb::resolvePicturesFolder_data()
 {
   QTest::addColumn<QString>("setting"); // "@" stands for the temporary folder
   QTest::addColumn<QString>("expected");
-  QTest::newRow("trailing dots") << "@/Pics..." << "@/Pics";
-  QTest::newRow("dots and blanks") << "  @/Pics . . " << "@/Pics";
-  QTest::newRow("nested, created") << "@/a/b/c" << "@/a/b/c";
-  QTest::newRow("empty") << "" << "@/home/Pictures/flickr_images";
-  QTest::newRow("only dots") << "..." << "@/home/Pictures/flickr_images";
-  QTest::newRow("under a file") << "@/file/sub" << "@/home/Pictures/flickr_images";
+  QTest::newRow("trailing dots") << "@/Pics..."
+                                 << "@/Pics";
+  QTest::newRow("dots and blanks") << "  @/Pics . . "
+                                   << "@/Pics";
+  QTest::newRow("nested, created") << "@/a/b/c"
+                                   << "@/a/b/c";
+  QTest::newRow("empty") << ""
+                         << "@/home/Pictures/flickr_images";
+  QTest::newRow("only dots") << "..."
+                             << "@/home/Pictures/flickr_images";
+  QTest::newRow("under a file") << "@/file/sub"
+                                << "@/home/Pictures/flickr_images";
 }
 
 void TestPicturesDb::resolvePicturesFolder()
@@ -161,7 +174,8 @@ void TestPicturesDb::rescanSkipsThumbsFoldersOnly()
   for (const char *rel : {"1_a.jpg", "Thumbs/3_c.jpg", "sub/2_b.jpg", "sub/deep/4_d.gif"})
     want << f.pictures + u'/' + QString::fromLatin1(rel);
   QCOMPARE(got, want);
-  QCOMPARE(db->RescanReport(), QStringLiteral("Library files updated from ") + f.pictures + QStringLiteral("\r\nFiles located: 4"));
+  QCOMPARE(db->RescanReport(), QStringLiteral("Library files updated from ") + f.pictures +
+                                   QStringLiteral("\r\nFiles located: 4"));
 
   // A rescan replaces what an earlier one found.
   QFile::remove(f.pictures + QStringLiteral("/1_a.jpg"));
@@ -209,12 +223,18 @@ void TestPicturesDb::findPictureRecord_data()
 {
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("expectedPage"); // empty: not found
-  QTest::newRow("exact") << "123_ab" << "http://h/photos/u/123/";
-  QTest::newRow("longer secret is another picture") << "123_abc" << "http://h/photos/u/1230/";
-  QTest::newRow("shorter key is no match") << "123_a" << "";
-  QTest::newRow("case matters at the end") << "123_AB" << "";
-  QTest::newRow("absent") << "77_x" << "";
-  QTest::newRow("queued twice: one of both") << "2_b" << "http://h/photos/u/2/";
+  QTest::newRow("exact") << "123_ab"
+                         << "http://h/photos/u/123/";
+  QTest::newRow("longer secret is another picture") << "123_abc"
+                                                    << "http://h/photos/u/1230/";
+  QTest::newRow("shorter key is no match") << "123_a"
+                                           << "";
+  QTest::newRow("case matters at the end") << "123_AB"
+                                           << "";
+  QTest::newRow("absent") << "77_x"
+                          << "";
+  QTest::newRow("queued twice: one of both") << "2_b"
+                                             << "http://h/photos/u/2/";
 }
 
 void TestPicturesDb::findPictureRecord()
@@ -241,17 +261,28 @@ void TestPicturesDb::findImageIdXByPageUrl_data()
 {
   QTest::addColumn<QString>("address");
   QTest::addColumn<QString>("key");
-  QTest::newRow("the page address") << "http://h/photos/u/123/" << "123_ab";
-  QTest::newRow("from a set, cut after the id") << "http://h/photos/u/123/in/set-77/" << "123_ab";
-  QTest::newRow("stored from a set, asked plain") << "http://h/photos/u/456/" << "456_cd";
-  QTest::newRow("path only") << "/photos/u/123/" << "123_ab";
-  QTest::newRow("without scheme") << "h/photos/u/456/" << "456_cd";
-  QTest::newRow("other scheme is another address") << "https://h/photos/u/123/" << "";
-  QTest::newRow("case-sensitive") << "http://h/photos/U/123/" << "";
-  QTest::newRow("a longer id is not this one") << "http://h/photos/u/12/" << "";
-  QTest::newRow("absent") << "http://h/photos/u/999/" << "";
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("queued twice: the first") << "http://h/photos/v/7/" << "7_a";
+  QTest::newRow("the page address") << "http://h/photos/u/123/"
+                                    << "123_ab";
+  QTest::newRow("from a set, cut after the id") << "http://h/photos/u/123/in/set-77/"
+                                                << "123_ab";
+  QTest::newRow("stored from a set, asked plain") << "http://h/photos/u/456/"
+                                                  << "456_cd";
+  QTest::newRow("path only") << "/photos/u/123/"
+                             << "123_ab";
+  QTest::newRow("without scheme") << "h/photos/u/456/"
+                                  << "456_cd";
+  QTest::newRow("other scheme is another address") << "https://h/photos/u/123/"
+                                                   << "";
+  QTest::newRow("case-sensitive") << "http://h/photos/U/123/"
+                                  << "";
+  QTest::newRow("a longer id is not this one") << "http://h/photos/u/12/"
+                                               << "";
+  QTest::newRow("absent") << "http://h/photos/u/999/"
+                          << "";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("queued twice: the first") << "http://h/photos/v/7/"
+                                           << "7_a";
 }
 
 void TestPicturesDb::findImageIdXByPageUrl()
@@ -259,10 +290,11 @@ void TestPicturesDb::findImageIdXByPageUrl()
   QFETCH(QString, address);
   QFETCH(QString, key);
   Fixture f;
-  writeFile(f.imagesDb(), kBom + QByteArray("456_cd|http://h/photos/u/456/in/set-9/|2020-01-01 00:00:00.000\r\n"
-                                            "7_b|http://h/photos/v/7/|2021-01-01 00:00:00.000\r\n"
-                                            "123_ab|http://h/photos/u/123/|2020-01-01 00:00:00.000\r\n"
-                                            "7_a|http://h/photos/v/7/|2020-01-01 00:00:00.000\r\n"));
+  writeFile(f.imagesDb(),
+            kBom + QByteArray("456_cd|http://h/photos/u/456/in/set-9/|2020-01-01 00:00:00.000\r\n"
+                              "7_b|http://h/photos/v/7/|2021-01-01 00:00:00.000\r\n"
+                              "123_ab|http://h/photos/u/123/|2020-01-01 00:00:00.000\r\n"
+                              "7_a|http://h/photos/v/7/|2020-01-01 00:00:00.000\r\n"));
   auto db = f.make();
   db->LoadImagesDb();
   QCOMPARE(db->FindImageIdXByPageUrl(address), key);
@@ -279,7 +311,8 @@ void TestPicturesDb::damagedLineFoundFirstIsReported()
   db->LoadImagesDb();
   QCOMPARE(db->FindImageIdXByPageUrl(QStringLiteral("http://h/photos/u/1/")), QString());
   QCOMPARE(db->FindImageIdXByPageUrl(QStringLiteral("http://h/photos/u/1/")), QString());
-  QCOMPARE(f.notices, QStringList({QStringLiteral("Images DB is corrupt"), QStringLiteral("Images DB is corrupt")}));
+  QCOMPARE(f.notices,
+           QStringList({QStringLiteral("Images DB is corrupt"), QStringLiteral("Images DB is corrupt")}));
   QCOMPARE(db->FindImageIdXByPageUrl(QStringLiteral("http://h/photos/u/3/")), QStringLiteral("3_c"));
   QCOMPARE(f.notices.size(), 2);
 }
@@ -293,7 +326,9 @@ void TestPicturesDb::findLocalFileTakesFirstExisting()
   const QString other = f.pictures + QStringLiteral("/a/1234_ab Hill_L.jpg");
   for (const QString &p : {second, third, other})
     writeFile(p, "x");
-  writeFile(f.filesDb(), kBom + (QStringList{gone, other, second, third}.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+  writeFile(f.filesDb(), kBom + (QStringList{gone, other, second, third}.join(QStringLiteral("\r\n")) +
+                                 QStringLiteral("\r\n"))
+                                    .toUtf8());
   auto db = f.make();
   db->LoadFilesDb();
   QCOMPARE(db->FindLocalFile(QStringLiteral("123_AB")), second); // the first in list order that exists
@@ -311,7 +346,9 @@ void TestPicturesDb::imageDownloadedRecordsAndHandsOver()
   auto db = f.make();
   QStringList shown;
   PicturesDb::Hooks hooks;
-  hooks.showDownloaded = [&](const QString &fn, const QImage &preview) { shown << fn + u' ' + QString::number(preview.width()); };
+  hooks.showDownloaded = [&](const QString &fn, const QImage &preview) {
+    shown << fn + u' ' + QString::number(preview.width());
+  };
   db->SetHooks(hooks);
   db->Open();
   QCOMPARE(db->FilesDbCount(), 0);
@@ -323,7 +360,8 @@ void TestPicturesDb::imageDownloadedRecordsAndHandsOver()
   QCOMPARE(db->LastSavedFn(), fn);
   QCOMPARE(db->FindLocalFile(QStringLiteral("555_ABC")), fn);
   QCOMPARE(PicturesDb::ImageIdOfFileName(fn), QStringLiteral("555"));
-  QCOMPARE(readFile(f.filesDb()), kBom + (fn + QStringLiteral("\r\n") + fn + QStringLiteral("\r\n")).toUtf8());
+  QCOMPARE(readFile(f.filesDb()),
+           kBom + (fn + QStringLiteral("\r\n") + fn + QStringLiteral("\r\n")).toUtf8());
   auto again = f.make();
   again->LoadFilesDb();
   QCOMPARE(again->FilesDbLines(), QStringList({fn, fn}));
@@ -391,8 +429,10 @@ void TestPicturesDb::reloadTakesOnlyWhatOthersAppended()
   QCOMPARE(b->ImagesDbLines(), a->ImagesDbLines());
 
   // A file replaced from outside (a repair by an instance of an older kind) is read whole again.
-  writeFile(f.imagesDb() + QStringLiteral(".new"), kBom + QByteArray("2_b|http://h/photos/u/2/|2020-01-01 00:00:00.000\r\n"));
-  QVERIFY(::rename(QFile::encodeName(f.imagesDb() + QStringLiteral(".new")).constData(), QFile::encodeName(f.imagesDb()).constData()) == 0);
+  writeFile(f.imagesDb() + QStringLiteral(".new"),
+            kBom + QByteArray("2_b|http://h/photos/u/2/|2020-01-01 00:00:00.000\r\n"));
+  QVERIFY(::rename(QFile::encodeName(f.imagesDb() + QStringLiteral(".new")).constData(),
+                   QFile::encodeName(f.imagesDb()).constData()) == 0);
   QCOMPARE(b->ReloadImagesDbIfChanged(), PicturesDb::ReloadResult::Reloaded);
   QCOMPARE(b->ImagesDbCount(), 1);
   QVERIFY(!b->FindPictureRecord(QStringLiteral("2_b")).isEmpty());
@@ -412,7 +452,10 @@ void TestPicturesDb::reloadAfterAnotherProcessAppended()
   if (child == 0) {
     bool ok = true;
     for (int i = 0; i < 50; ++i)
-      ok = AppendDbLine(f.imagesDb(), (keyOf(i) + u'|' + pageOf(i) + QStringLiteral("|2020-01-01 00:00:00.000")).toUtf8()).ok && ok;
+      ok = AppendDbLine(f.imagesDb(),
+                        (keyOf(i) + u'|' + pageOf(i) + QStringLiteral("|2020-01-01 00:00:00.000")).toUtf8())
+               .ok &&
+           ok;
     _exit(ok ? 0 : 1);
   }
   int status = 0;

@@ -32,7 +32,8 @@ QString lineField(const QString &text)
 
 } // namespace
 
-PicturesDb::PicturesDb(const QString &dataFolder, const QString &picturesFolder, const QString &userPicturesFolder)
+PicturesDb::PicturesDb(const QString &dataFolder, const QString &picturesFolder,
+                       const QString &userPicturesFolder)
     : dataFolder_(dataFolder),
       userPicturesFolder_(userPicturesFolder.isEmpty()
                               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
@@ -49,8 +50,14 @@ void PicturesDb::SetHooks(Hooks hooks)
   hooks_ = std::move(hooks);
 }
 
-QString PicturesDb::ImagesDbPath() const { return JoinPath(dataFolder_, QString::fromUtf16(kImagesDbFile)); }
-QString PicturesDb::FilesDbPath() const { return JoinPath(dataFolder_, QString::fromUtf16(kFilesDbFile)); }
+QString PicturesDb::ImagesDbPath() const
+{
+  return JoinPath(dataFolder_, QString::fromUtf16(kImagesDbFile));
+}
+QString PicturesDb::FilesDbPath() const
+{
+  return JoinPath(dataFolder_, QString::fromUtf16(kFilesDbFile));
+}
 
 // --- the pictures folder
 
@@ -181,7 +188,8 @@ PicturesDb::ReloadResult PicturesDb::ReloadImagesDbIfChanged()
 
 bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUrl)
 {
-  const QString line = lineField(imageIdX) + u'|' + lineField(pageUrl) + u'|' + FormatStampMs(QDateTime::currentDateTime());
+  const QString line =
+      lineField(imageIdX) + u'|' + lineField(pageUrl) + u'|' + FormatStampMs(QDateTime::currentDateTime());
   {
     std::lock_guard fileLock(fileMutex_);
     // A file created by this append gets no byte-order mark: only the start-up step writes one.
@@ -217,7 +225,8 @@ QString PicturesDb::FindImageIdXByPageUrl(const QString &pageUrl) const
     return QString();
   // The first in list order is the lowest by the list's own order.
   const QString first =
-      *std::min_element(holding.cbegin(), holding.cend(), [](const QString &a, const QString &b) { return CompareNoCase(a, b) < 0; });
+      *std::min_element(holding.cbegin(), holding.cend(),
+                        [](const QString &a, const QString &b) { return CompareNoCase(a, b) < 0; });
   const QStringList pieces = SplitText(first, u"|");
   if (pieces.size() == 3)
     return pieces.first();

@@ -65,7 +65,8 @@ public:
   // dataFolder holds the database files; picturesFolder is the setting as the user typed it (resolved
   // on use); userPicturesFolder is where the default folder goes when that setting is unusable (empty:
   // the desktop's pictures folder).
-  PicturesDb(const QString &dataFolder, const QString &picturesFolder, const QString &userPicturesFolder = QString());
+  PicturesDb(const QString &dataFolder, const QString &picturesFolder,
+             const QString &userPicturesFolder = QString());
   PicturesDb(const PicturesDb &) = delete;
   PicturesDb &operator=(const PicturesDb &) = delete;
 
@@ -156,7 +157,7 @@ private:
 
   // Lock order: fileMutex_ before imagesMutex_. Look-ups take imagesMutex_ only.
   mutable std::mutex fileMutex_; // this object's reads and writes of "pd_images.db" and the sync state below
-  DbFileState synced_;   // the file as last read or written in full step with memory
+  DbFileState synced_;           // the file as last read or written in full step with memory
   bool loaded_ = false;
   bool utf8File_ = true; // the file started with a UTF-8 byte-order mark when last read whole
   // Own lines appended after another writer had appended lines we had not read yet: they are already

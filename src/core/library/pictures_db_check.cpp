@@ -90,7 +90,8 @@ PicturesDb::CheckResult PicturesDb::CheckDatabase(const std::function<bool()> &q
       // The whole old file, byte for byte, beside it: the removed lines are not lost.
       // Never over an earlier backup (two repairs in one millisecond): it holds other removed lines.
       result.backupPath = UniqueFileName(
-          JoinPath(dataFolder_, QStringLiteral("pd_images_") + FileNameStamp(QDateTime::currentDateTime()) + QStringLiteral(".db")));
+          JoinPath(dataFolder_, QStringLiteral("pd_images_") + FileNameStamp(QDateTime::currentDateTime()) +
+                                    QStringLiteral(".db")));
       WriteBytesFile(result.backupPath, current.bytes);
       // Written as the start-up step creates it (UTF-8, byte-order mark), so no character is lost.
       WriteBytesFile(path, EncodeTextFile(JoinLinesCrLf(now.kept)));

@@ -25,7 +25,10 @@ struct DbFileState {
   qint64 size = 0;
   qint64 mtimeNs = 0; // last-write time, nanoseconds since the epoch
 
-  bool sameFile(const DbFileState &o) const { return exists && o.exists && device == o.device && inode == o.inode; }
+  bool sameFile(const DbFileState &o) const
+  {
+    return exists && o.exists && device == o.device && inode == o.inode;
+  }
   bool operator==(const DbFileState &o) const = default;
 };
 
@@ -51,7 +54,8 @@ struct DbFileAppend {
 // Appends line + CR LF in one write under an exclusive lock. A file that is created by this append
 // (or is empty) gets header first. When the file does not end in a line break (edited by hand), one
 // CR LF goes first, so the new line never joins the last one. Creates the file, not its folder.
-DbFileAppend AppendDbLine(const QString &path, const QByteArray &line, const QByteArray &header = QByteArray());
+DbFileAppend AppendDbLine(const QString &path, const QByteArray &line,
+                          const QByteArray &header = QByteArray());
 
 // Holds the exclusive lock while rewrite runs: rewrite gets the whole file and may replace it (by a
 // rename over it); appenders of every instance wait meanwhile and then go to the new file.

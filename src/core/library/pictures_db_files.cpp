@@ -70,8 +70,8 @@ int PicturesDb::RescanPicturesFolder()
 
 QString PicturesDb::RescanReport() const
 {
-  return QStringLiteral("Library files updated from ") + PicturesFolder() + QStringLiteral("\r\nFiles located: ") +
-         FormatThousands(FilesDbCount());
+  return QStringLiteral("Library files updated from ") + PicturesFolder() +
+         QStringLiteral("\r\nFiles located: ") + FormatThousands(FilesDbCount());
 }
 
 void PicturesDb::ImageDownloaded(const QString &fn, const QImage &imageResampled)

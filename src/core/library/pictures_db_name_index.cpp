@@ -13,7 +13,10 @@ QStringView afterLastSlash(QStringView path)
   return slash < 0 ? path : path.mid(slash + 1);
 }
 
-bool nameLess(QStringView a, QStringView b) { return a.compare(b, Qt::CaseSensitive) < 0; }
+bool nameLess(QStringView a, QStringView b)
+{
+  return a.compare(b, Qt::CaseSensitive) < 0;
+}
 
 } // namespace
 
@@ -26,7 +29,10 @@ FileNameIndex::Entry FileNameIndex::entryOf(const QString &path, int position)
   return e;
 }
 
-void FileNameIndex::Clear() { entries_.clear(); }
+void FileNameIndex::Clear()
+{
+  entries_.clear();
+}
 
 void FileNameIndex::Rebuild(const QStringList &paths)
 {
@@ -34,7 +40,8 @@ void FileNameIndex::Rebuild(const QStringList &paths)
   entries.reserve(size_t(paths.size()));
   for (int i = 0; i < paths.size(); ++i)
     entries.push_back(entryOf(paths[i], i));
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return nameLess(a.name, b.name); });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry &a, const Entry &b) { return nameLess(a.name, b.name); });
   entries_ = std::move(entries);
 }
 

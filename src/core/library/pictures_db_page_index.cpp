@@ -5,7 +5,10 @@
 namespace pictavo {
 namespace {
 
-bool keyLess(QStringView a, QStringView b) { return a.compare(b, Qt::CaseSensitive) < 0; }
+bool keyLess(QStringView a, QStringView b)
+{
+  return a.compare(b, Qt::CaseSensitive) < 0;
+}
 
 } // namespace
 
@@ -19,7 +22,10 @@ qsizetype PageAddressIndex::PathStart(QStringView address)
   return address.indexOf(u'/');
 }
 
-void PageAddressIndex::Clear() { entries_.clear(); }
+void PageAddressIndex::Clear()
+{
+  entries_.clear();
+}
 
 void PageAddressIndex::addPieces(const QString &line, std::vector<Entry> &out) const
 {
@@ -57,7 +63,8 @@ void PageAddressIndex::Rebuild(const QStringList &lines)
   entries.reserve(size_t(lines.size()));
   for (const QString &line : lines)
     addPieces(line, entries);
-  std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return keyLess(a.key(), b.key()); });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry &a, const Entry &b) { return keyLess(a.key(), b.key()); });
   entries_ = std::move(entries);
 }
 
@@ -66,8 +73,9 @@ void PageAddressIndex::Add(const QString &line)
   std::vector<Entry> added;
   addPieces(line, added);
   for (Entry &e : added) {
-    const auto at = std::upper_bound(entries_.begin(), entries_.end(), e,
-                                     [](const Entry &a, const Entry &b) { return keyLess(a.key(), b.key()); });
+    const auto at = std::upper_bound(entries_.begin(), entries_.end(), e, [](const Entry &a, const Entry &b) {
+      return keyLess(a.key(), b.key());
+    });
     entries_.insert(at, std::move(e));
   }
 }
