@@ -76,6 +76,7 @@ private slots:
   void resolvePicturesFolder();
   void rescanSkipsThumbsFoldersOnly();
   void addedLinesAreWholeAndSorted();
+  void appendAfterUnendedLastLine();
   void findPictureRecord_data();
   void findPictureRecord();
   void findImageIdXByPageUrl_data();
@@ -217,6 +218,20 @@ void TestPicturesDb::addedLinesAreWholeAndSorted()
   QVERIFY(db->AddPictureRecord(QStringLiteral("6_b"), odd));
   QCOMPARE(db->FindImageIdXByPageUrl(odd), QStringLiteral("6_b"));
   QCOMPARE(db->CheckDatabase([] { return true; }).outcome, PicturesDb::CheckOutcome::NoProblems);
+}
+
+void TestPicturesDb::appendAfterUnendedLastLine()
+{
+  Fixture f;
+  writeFile(f.imagesDb(), kBom + QByteArray("1_a|http://h/photos/u/1/|2020-01-01 00:00:00.000"));
+  auto db = f.make();
+  db->LoadImagesDb();
+  QVERIFY(db->AddPictureRecord(QStringLiteral("2_b"), QStringLiteral("http://h/photos/u/2/")));
+  auto other = f.make();
+  other->LoadImagesDb();
+  QCOMPARE(other->ImagesDbLines(), db->ImagesDbLines());
+  QCOMPARE(other->FindImageIdXByPageUrl(QStringLiteral("http://h/photos/u/1/")), QStringLiteral("1_a"));
+  QCOMPARE(other->CheckDatabase([] { return true; }).outcome, PicturesDb::CheckOutcome::NoProblems);
 }
 
 void TestPicturesDb::findPictureRecord_data()
