@@ -92,12 +92,12 @@ void TestQueueFlags::closingEndsEverySleep()
   QueueFlags flags;
   flags.setQueuePaused(true);
   auto pause = std::async(std::launch::async, [&] { return flags.Pause(kForever); });
-  auto idle = std::async(std::launch::async, [&] { return flags.Idle(kForever, flags.ticket()); });
   auto paused = std::async(std::launch::async, [&] { return flags.WaitWhilePaused(QueueId::Q2, kForever); });
   // A failure pause is not cut short by other changes.
   flags.Notify();
   flags.setCancelQ2(false);
   QVERIFY(stillWaiting(pause));
+  auto idle = std::async(std::launch::async, [&, t = flags.ticket()] { return flags.Idle(kForever, t); });
   flags.setAppClosing();
   for (auto *f : {&pause, &idle, &paused}) {
     QVERIFY(finished(*f));
