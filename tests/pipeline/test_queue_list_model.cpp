@@ -11,11 +11,11 @@ namespace {
 // written "caption:".
 void fill(QueueListModel &model, const QStringList &oldestFirst)
 {
-  for (const QString &spec : oldestFirst) {
-    const qsizetype colon = spec.lastIndexOf(u':');
-    const QString caption = spec.left(colon);
+  for (const QString &item : oldestFirst) {
+    const qsizetype colon = item.lastIndexOf(u':');
+    const QString caption = item.left(colon);
     model.AddToListViewQueue(caption, caption + u"|line"_qs);
-    model.setRowStatus(0, spec.mid(colon + 1));
+    model.setRowStatus(0, item.mid(colon + 1));
   }
 }
 
@@ -100,10 +100,10 @@ void TestQueueListModel::rowLimit()
 {
   QFETCH(QStringList, oldestStatuses);
   QueueListModel model;
-  QStringList specs;
+  QStringList items;
   for (int i = 0; i < oldestStatuses.size(); ++i)
-    specs.append(u"r%1:"_qs.arg(i) + oldestStatuses[i]);
-  fill(model, specs);
+    items.append(u"r%1:"_qs.arg(i) + oldestStatuses[i]);
+  fill(model, items);
   QCOMPARE(model.count(), 200);
   model.AddToListViewQueue(u"new"_qs, u"new|line"_qs);
   QTEST(model.count(), "expectedCount");

@@ -55,7 +55,8 @@ public:
   bool debugMode() const { return debugMode_; }
 
   // Adds a waiting row at the top; past 200 rows, finished rows go from the bottom until 200 remain
-  // (when too few are finished the list grows past 200).
+  // (when too few are finished the list grows past 200). The window shows its queue panel and the
+  // pause button on the insert notification.
   void AddToListViewQueue(const QString &url, const QString &queueLine);
   // Sets the status of the row FindQueueRow(s) gives. A "done" outside debug mode then removes
   // every finished row. A row no longer listed only leaves the "not found" note.
