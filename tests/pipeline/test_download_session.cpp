@@ -3,7 +3,9 @@
 #include "support/file_listing.h"
 #include "support/text_files.h"
 
+#include <QProcess>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -57,6 +59,7 @@ private slots:
   void deleteAllLeavesEarlierRunAlone();
   void plantedMarkersAreIgnored();
   void concurrentWritersAndFinishers();
+  void killedWriterLosesNoQueuedLine();
 
 private:
   testing::PrivateMutexFolder mutexes_;
@@ -396,5 +399,68 @@ void TestDownloadSession::concurrentWritersAndFinishers()
   QCOMPARE(s.ownFileCount(QueueId::Q1) + s.ownFileCount(QueueId::Q2), int(expected.size()));
 }
 
-QTEST_GUILESS_MAIN(TestDownloadSession)
+void TestDownloadSession::killedWriterLosesNoQueuedLine()
+{
+  // Another process queues lines as fast as it can and says which ones WriteLine confirmed; it is
+  // killed (SIGKILL) in the middle of its writes.
+  QProcess writer;
+  writer.setProgram(QCoreApplication::applicationFilePath());
+  writer.setArguments({u"--writer"_qs, dataFolder()});
+  writer.start();
+  QVERIFY(writer.waitForStarted());
+  QByteArray out;
+  while (out.count('\n') < 300 && writer.state() == QProcess::Running) {
+    writer.waitForReadyRead(20000);
+    out += writer.readAllStandardOutput();
+  }
+  writer.kill();
+  QVERIFY(writer.waitForFinished(20000));
+  out += writer.readAllStandardOutput();
+  QList<QByteArray> confirmed = out.split('\n');
+  confirmed.removeLast(); // a number cut off by the kill is no confirmation
+  QVERIFY(confirmed.size() >= 300);
+
+  DownloadSession next(dataFolder());
+  QVERIFY(next.TakeSlot());
+  const auto found = next.FindIncompleteSession();
+  QVERIFY(found);
+  QSet<QString> left;
+  for (const QString &line : found->lines()) {
+    // Every file is a whole line: no half-written file under a queue file's name.
+    const auto parsed = ParsePictureLine(line);
+    QVERIFY2(parsed.ok(), qPrintable(line));
+    QCOMPARE(line, pictureLine(parsed.line->description.section(u'_', 0, 0).toInt()));
+    left.insert(line);
+  }
+  for (const QByteArray &n : confirmed)
+    QVERIFY2(left.contains(pictureLine(n.toInt())), n.constData());
+  // At most the one line in flight when the kill came is on disk without its confirmation.
+  QVERIFY(left.size() <= confirmed.size() + 1);
+}
+
+namespace {
+
+int runWriter(const QString &dataFolder)
+{
+  DownloadSession s(dataFolder);
+  if (!s.TakeSlot())
+    return 2;
+  for (int n = 0;; ++n) {
+    if (!s.WriteLine(QueueId::Q1, SessionFileKind::SavedPicture, pictureLine(n)))
+      return 3;
+    std::printf("%d\n", n);
+    std::fflush(stdout);
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  if (argc == 3 && qstrcmp(argv[1], "--writer") == 0)
+    return runWriter(QString::fromLocal8Bit(argv[2]));
+  TestDownloadSession test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "test_download_session.moc"
