@@ -122,6 +122,8 @@ void TestQueueLines::formatKeepsFieldsApart()
   QVERIFY(ParsePageLine(line).ok());
   const PictureLine picture{u"http://f/1.jpg"_qs, u"1_a Title | more"_qs, u"x"_qs, u"http://p/"_qs, QString()};
   QCOMPARE(QueueLineFields(FormatPictureLine(picture)).size(), 5);
+  const PictureLine titled{u"http://f/2.jpg"_qs, u"2_b Two\r\nlines"_qs, u"x"_qs, u"http://p/"_qs, QString()};
+  QCOMPARE(FormatPictureLine(titled), u"http://f/2.jpg|2_b Two  lines|x|http://p/|"_qs);
 }
 
 void TestQueueLines::pageLineEnding()

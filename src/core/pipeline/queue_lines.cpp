@@ -70,7 +70,13 @@ QString FormatPageLine(const PageLine &line)
                      QString::number(line.sizeIndex), line.tags, line.folder});
 }
 
-QString QueueLineField(const QString &text) { return ReplaceAll(text, kQueueLineSeparator, u"_"); }
+QString QueueLineField(const QString &text)
+{
+  // A line break would split the line in its session file and in every line list it passes through.
+  QString field = ReplaceAll(text, kQueueLineSeparator, u"_");
+  field.replace(u'\r', u' ').replace(u'\n', u' ');
+  return field;
+}
 
 PageKind PageKindOf(const QString &field)
 {

@@ -6,8 +6,8 @@
 //   q1: fileUrl | description | sizeLetter | pageUrl | folder
 //   q2: pageUrl | pageKind ("id:1" picture page, "id:2" listing) | sizeIndex | tags | folder
 //
-// No field may contain "|"; the Format functions turn any "|" inside a field into "_", so a built
-// line always splits back into the same five fields.
+// No field may contain "|"; the Format functions turn any "|" inside a field into "_" (and line breaks
+// into blanks), so a built line is one line that always splits back into the same five fields.
 
 #include <QString>
 #include <QStringList>
@@ -70,7 +70,8 @@ ParsedLine<PageLine> ParsePageLine(const QString &line);
 QString FormatPictureLine(const PictureLine &line);
 QString FormatPageLine(const PageLine &line);
 
-// "|" becomes "_": how user-typed text (tags, folder) is made fit for a field.
+// "|" becomes "_" and a line break a blank: how user-typed text (tags, folder) and titles are made fit
+// for a field.
 QString QueueLineField(const QString &text);
 // "id:2" is a listing; anything else is a picture page.
 PageKind PageKindOf(const QString &field);
