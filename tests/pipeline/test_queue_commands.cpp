@@ -40,6 +40,7 @@ private slots:
   void enqueueWritesTheFileFirst();
   void membership_data();
   void membership();
+  void headAndRemoveLine();
   void deleteBySubstring();
   void deleteWithEmptySubstringDeletesNothing();
   void cancel();
@@ -119,6 +120,18 @@ void TestQueueCommands::membership()
   QTEST(queues_->Q1Contains(text), "inQ1");
   QTEST(queues_->Q2Contains(text), "inQ2");
   QTEST(queues_->QueueTempContains(text), "inTemp");
+}
+
+void TestQueueCommands::headAndRemoveLine()
+{
+  QVERIFY(!HeadLine(queues_->q1));
+  queues_->q1.AddStrings({u"a"_qs, u"b"_qs, u"a"_qs});
+  QCOMPARE(*HeadLine(queues_->q1), u"a"_qs);
+  QVERIFY(RemoveLine(queues_->q1, u"a"_qs));
+  QCOMPARE(queues_->q1.ToList(), (QStringList{u"b"_qs, u"a"_qs}));
+  // Taken meanwhile by a delete: nothing else goes.
+  QVERIFY(!RemoveLine(queues_->q1, u"c"_qs));
+  QCOMPARE(queues_->q1.Count(), 2);
 }
 
 void TestQueueCommands::deleteBySubstring()
@@ -265,25 +278,18 @@ void TestQueueCommands::concurrentQueueingAndFinishing()
         ++produced;
       }
     });
-  int finished = 0;
+  int finished = 0, lost = 0;
   std::thread consumer([&] {
     while (finished < kProducers * kPerProducer) {
       const QueueFlags::Ticket ticket = queues_->flags.ticket();
-      QString head;
-      {
-        ThreadStringListLock lock(queues_->q1);
-        if (!lock->isEmpty())
-          head = lock->first();
-      }
-      if (head.isEmpty()) {
+      const std::optional<QString> head = HeadLine(queues_->q1);
+      if (!head) {
         queues_->flags.Idle(std::chrono::seconds(20), ticket);
         continue;
       }
-      {
-        ThreadStringListLock lock(queues_->q1);
-        lock->removeOne(head);
-      }
-      session_->RemoveSessionFile(QueueId::Q1, ParsePictureLine(head).line->pageUrl);
+      if (!RemoveLine(queues_->q1, *head))
+        ++lost;
+      session_->RemoveSessionFile(QueueId::Q1, ParsePictureLine(*head).line->pageUrl);
       ++finished;
     }
   });
@@ -291,6 +297,7 @@ void TestQueueCommands::concurrentQueueingAndFinishing()
     t.join();
   consumer.join();
   QCOMPARE(finished, kProducers * kPerProducer);
+  QCOMPARE(lost, 0);
   QCOMPARE(queues_->q1.Count(), 0);
   QCOMPARE(session_->ownFileCount(QueueId::Q1), 0);
   QVERIFY(ListFiles(session_->queueFolder(QueueId::Q1)).isEmpty());

@@ -13,4 +13,18 @@ bool ListContains(TThreadStringList &list, const QString &text)
   return false;
 }
 
+std::optional<QString> HeadLine(TThreadStringList &list)
+{
+  ThreadStringListLock lock(list);
+  if (lock->isEmpty())
+    return std::nullopt;
+  return lock->first();
+}
+
+bool RemoveLine(TThreadStringList &list, const QString &line)
+{
+  ThreadStringListLock lock(list);
+  return lock->removeOne(line);
+}
+
 } // namespace pictavo

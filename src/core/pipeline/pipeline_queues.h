@@ -10,11 +10,19 @@
 #include "pipeline/queue_lines.h"
 #include "support/thread_string_list.h"
 
+#include <optional>
+
 namespace pictavo {
 
 // Holds the list's lock and tells whether any line contains text (case-sensitive). An empty text is
 // contained in no line.
 bool ListContains(TThreadStringList &list, const QString &text);
+// The head line, read under the list's lock; none when the list is empty. A worker works on it
+// without holding the lock, then removes it with RemoveLine.
+std::optional<QString> HeadLine(TThreadStringList &list);
+// Removes the first line equal to line, when still there (delete by substring or cancel may have
+// taken it meanwhile). True when one was removed.
+bool RemoveLine(TThreadStringList &list, const QString &line);
 
 class PipelineQueues {
 public:
