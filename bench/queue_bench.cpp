@@ -23,7 +23,10 @@ QString pictureLine(int n)
          u"http://site.example/photos/someone/%1/|"_qs.arg(n);
 }
 
-QString pageOf(int n) { return u"http://site.example/photos/someone/%1/"_qs.arg(n); }
+QString pageOf(int n)
+{
+  return u"http://site.example/photos/someone/%1/"_qs.arg(n);
+}
 
 // Named mutexes live under $XDG_RUNTIME_DIR: keep the benchmark's slots away from a running program.
 struct PrivateRuntime {
@@ -45,8 +48,7 @@ struct Run {
   QTemporaryDir data;
   PipelineQueues queues;
   std::unique_ptr<DownloadSession> session;
-  explicit Run(Where where)
-    : data(baseFolder(where)), session(std::make_unique<DownloadSession>(data.path()))
+  explicit Run(Where where) : data(baseFolder(where)), session(std::make_unique<DownloadSession>(data.path()))
   {
     session->TakeSlot();
   }
@@ -135,6 +137,14 @@ void BM_FinishByScanningFiles(benchmark::State &state)
 } // namespace
 
 // Arguments: number of lines, and 0 on disk / 1 in memory.
-BENCHMARK(BM_Queue)->Args({10'000, OnDisk})->Args({10'000, InMemory})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Finish)->Args({10'000, OnDisk})->Args({10'000, InMemory})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Queue)
+    ->Args({10'000, OnDisk})
+    ->Args({10'000, InMemory})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Finish)
+    ->Args({10'000, OnDisk})
+    ->Args({10'000, InMemory})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_FinishByScanningFiles)->Args({1'000, InMemory})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -19,7 +19,10 @@ QString pictureLine(int n)
   return u"http://farm1.example/%1_s_o.jpg|%1_s Title %1|O|http://site.example/photos/u/%1/|"_qs.arg(n);
 }
 
-QString pageLine(int n) { return u"http://site.example/photos/u/%1/|id:1|2||"_qs.arg(n); }
+QString pageLine(int n)
+{
+  return u"http://site.example/photos/u/%1/|id:1|2||"_qs.arg(n);
+}
 
 QStringList queueFiles(const DownloadSession &s, QueueId q, const QString &mask = u"*"_qs)
 {
@@ -119,7 +122,8 @@ void TestDownloadSession::queueFilesNamesAndContent()
   QVERIFY(s.WriteLine(QueueId::Q1, SessionFileKind::TakenOverQ1, pictureLine(3)));
   QVERIFY(s.WriteLine(QueueId::Q2, SessionFileKind::PageLine, pageLine(1)));
   QCOMPARE(queueFiles(s, QueueId::Q1),
-           (QStringList{u"flickrsession_1_1.txt"_qs, u"flickrsession_1_1_00001.txt"_qs, u"flickrsession_1_q1.txt"_qs}));
+           (QStringList{u"flickrsession_1_1.txt"_qs, u"flickrsession_1_1_00001.txt"_qs,
+                        u"flickrsession_1_q1.txt"_qs}));
   QCOMPARE(queueFiles(s, QueueId::Q2), QStringList{u"flickrsession_1_q2.txt"_qs});
   QFile f(s.queueFolder(QueueId::Q2) + u"/flickrsession_1_q2.txt"_qs);
   QVERIFY(f.open(QIODevice::ReadOnly));
@@ -136,15 +140,16 @@ void TestDownloadSession::finishingRemovesExactlyItsFile_data()
 
   // Lines for pages 1, 10 and 1 again (a picture saved twice), oldest first.
   const int q1 = int(QueueId::Q1), q2 = int(QueueId::Q2);
-  QTest::newRow("q1 by page address") << q1 << u"http://site.example/photos/u/1/"_qs << true
-                                      << QStringList{pictureLine(1), pictureLine(10)};
-  QTest::newRow("q1 by whole line") << q1 << pictureLine(10) << true << QStringList{pictureLine(1), pictureLine(1)};
-  QTest::newRow("q1 by file address") << q1 << u"http://farm1.example/10_s_o.jpg"_qs << true
-                                      << QStringList{pictureLine(1), pictureLine(1)};
+  QTest::newRow("q1 by page address")
+      << q1 << u"http://site.example/photos/u/1/"_qs << true << QStringList{pictureLine(1), pictureLine(10)};
+  QTest::newRow("q1 by whole line") << q1 << pictureLine(10) << true
+                                    << QStringList{pictureLine(1), pictureLine(1)};
+  QTest::newRow("q1 by file address")
+      << q1 << u"http://farm1.example/10_s_o.jpg"_qs << true << QStringList{pictureLine(1), pictureLine(1)};
   QTest::newRow("q1 part of an address") << q1 << u"http://site.example/photos/u/"_qs << false
                                          << QStringList{pictureLine(1), pictureLine(1), pictureLine(10)};
-  QTest::newRow("q1 size letter is no key") << q1 << u"O"_qs << false
-                                            << QStringList{pictureLine(1), pictureLine(1), pictureLine(10)};
+  QTest::newRow("q1 size letter is no key")
+      << q1 << u"O"_qs << false << QStringList{pictureLine(1), pictureLine(1), pictureLine(10)};
   QTest::newRow("q1 empty text") << q1 << QString() << false
                                  << QStringList{pictureLine(1), pictureLine(1), pictureLine(10)};
   QTest::newRow("q2 by address") << q2 << u"http://site.example/photos/u/1/"_qs << true
@@ -378,7 +383,9 @@ void TestDownloadSession::concurrentWritersAndFinishers()
         const int n = t * 1000 + i;
         const auto queue = i % 3 == 0 ? QueueId::Q2 : QueueId::Q1;
         const QString line = queue == QueueId::Q1 ? pictureLine(n) : pageLine(n);
-        if (!s.WriteLine(queue, queue == QueueId::Q1 ? SessionFileKind::SavedPicture : SessionFileKind::PageLine, line))
+        if (!s.WriteLine(queue,
+                         queue == QueueId::Q1 ? SessionFileKind::SavedPicture : SessionFileKind::PageLine,
+                         line))
           ++failures;
         if (i % 2 == 1 && !s.RemoveSessionFile(queue, line))
           ++failures;

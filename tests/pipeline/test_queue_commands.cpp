@@ -19,11 +19,20 @@ QString pictureLine(const QString &name)
   return u"http://farm1.example/%1.jpg|%1 title|x|http://site.example/photos/u/%1/|"_qs.arg(name);
 }
 
-QString pictureAddress(const QString &name) { return u"http://farm1.example/%1.jpg"_qs.arg(name); }
+QString pictureAddress(const QString &name)
+{
+  return u"http://farm1.example/%1.jpg"_qs.arg(name);
+}
 
-QString pageLine(const QString &name) { return u"http://site.example/photos/u/%1/|id:1|0||"_qs.arg(name); }
+QString pageLine(const QString &name)
+{
+  return u"http://site.example/photos/u/%1/|id:1|0||"_qs.arg(name);
+}
 
-QString pageCaption(const QString &name) { return u"Q2: http://site.example/photos/u/%1/"_qs.arg(name); }
+QString pageCaption(const QString &name)
+{
+  return u"Q2: http://site.example/photos/u/%1/"_qs.arg(name);
+}
 
 QString statusOf(QueueListModel &list, const QString &caption)
 {
@@ -83,8 +92,10 @@ void TestQueueCommands::enqueueWritesTheFileFirst()
   queue(QueueId::Q2, pageLine(u"a"_qs), pageCaption(u"a"_qs));
   queue(QueueId::Q2, pageLine(u"c"_qs), pageCaption(u"c"_qs));
   // A listing's pages go right behind the head.
-  QVERIFY(EnqueueLine(*queues_, session_.get(), QueueId::Q2, SessionFileKind::PageLine, pageLine(u"b"_qs), 1));
-  QVERIFY(EnqueueLine(*queues_, session_.get(), QueueId::Q2, SessionFileKind::PageLine, pageLine(u"z"_qs), 99));
+  QVERIFY(
+      EnqueueLine(*queues_, session_.get(), QueueId::Q2, SessionFileKind::PageLine, pageLine(u"b"_qs), 1));
+  QVERIFY(
+      EnqueueLine(*queues_, session_.get(), QueueId::Q2, SessionFileKind::PageLine, pageLine(u"z"_qs), 99));
   QCOMPARE(queues_->q2.ToList(),
            (QStringList{pageLine(u"a"_qs), pageLine(u"b"_qs), pageLine(u"c"_qs), pageLine(u"z"_qs)}));
   QCOMPARE(session_->ownFileCount(QueueId::Q2), 4);
@@ -146,7 +157,8 @@ void TestQueueCommands::deleteBySubstring()
   QCOMPARE(DeleteFromQueues(*queues_, session_.get(), *list_, u"cat"_qs), 3);
   QCOMPARE(queues_->q1.ToList(), QStringList{pictureLine(u"dog1"_qs)});
   QCOMPARE(queues_->q2.ToList(), QStringList{pageLine(u"dog2"_qs)});
-  for (const QString &caption : {pictureAddress(u"cat1"_qs), pictureAddress(u"cat2"_qs), pageCaption(u"cat3"_qs)})
+  for (const QString &caption :
+       {pictureAddress(u"cat1"_qs), pictureAddress(u"cat2"_qs), pageCaption(u"cat3"_qs)})
     QCOMPARE(statusOf(*list_, caption), kStatusCanceled);
   QCOMPARE(statusOf(*list_, pictureAddress(u"dog1"_qs)), QString());
   // Exactly the deleted lines' files went.
@@ -259,8 +271,11 @@ void TestQueueCommands::queueLogs()
   QVERIFY(logs.PictureQueued(pictureLine(u"x"_qs)));
   const QString q2 = ReadTextFile(data_->path() + u"/queue2.log"_qs);
   const QString q1 = ReadTextFile(data_->path() + u"/queue1.log"_qs);
-  QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: http://site.example/photos/u/1/$"_qs)
-             .match(q2).hasMatch(), qPrintable(q2));
+  QVERIFY2(
+      QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: http://site.example/photos/u/1/$"_qs)
+          .match(q2)
+          .hasMatch(),
+      qPrintable(q2));
   QVERIFY(q1.endsWith(u": "_qs + pictureLine(u"x"_qs)));
 }
 

@@ -14,8 +14,14 @@ constexpr auto kForever = std::chrono::hours(1);
 // Generous bound for a woken thread to get going on a loaded machine.
 constexpr auto kBound = 20s;
 
-bool finished(std::future<bool> &f) { return f.wait_for(kBound) == std::future_status::ready; }
-bool stillWaiting(std::future<bool> &f) { return f.wait_for(0s) == std::future_status::timeout; }
+bool finished(std::future<bool> &f)
+{
+  return f.wait_for(kBound) == std::future_status::ready;
+}
+bool stillWaiting(std::future<bool> &f)
+{
+  return f.wait_for(0s) == std::future_status::timeout;
+}
 
 } // namespace
 

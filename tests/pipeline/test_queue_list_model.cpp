@@ -117,14 +117,13 @@ void TestQueueListModel::cleanupQueueList_data()
   QTest::addColumn<int>("limit");
   QTest::addColumn<QStringList>("expected");
 
-  const QStringList mixed{u"a:done"_qs, u"b:failed"_qs, u"c:already exists"_qs, u"d:"_qs, u"e:requeued"_qs,
-                          u"f:<working>"_qs, u"g:canceled"_qs};
-  QTest::newRow("limit 0 takes all finished") << mixed << 0
-                                              << QStringList{u"b:failed"_qs, u"d:"_qs, u"f:<working>"_qs, u"g:canceled"_qs};
+  const QStringList mixed{u"a:done"_qs,     u"b:failed"_qs,    u"c:already exists"_qs, u"d:"_qs,
+                          u"e:requeued"_qs, u"f:<working>"_qs, u"g:canceled"_qs};
+  QTest::newRow("limit 0 takes all finished")
+      << mixed << 0 << QStringList{u"b:failed"_qs, u"d:"_qs, u"f:<working>"_qs, u"g:canceled"_qs};
   QTest::newRow("limit stops at the oldest first")
-    << mixed << 6
-    << QStringList{u"b:failed"_qs, u"c:already exists"_qs, u"d:"_qs, u"e:requeued"_qs, u"f:<working>"_qs,
-                   u"g:canceled"_qs};
+      << mixed << 6 << QStringList{u"b:failed"_qs,   u"c:already exists"_qs, u"d:"_qs,
+                                   u"e:requeued"_qs, u"f:<working>"_qs,      u"g:canceled"_qs};
   QTest::newRow("limit reached already") << mixed << 7 << mixed;
   QTest::newRow("empty list") << QStringList() << 0 << QStringList();
 }
@@ -155,7 +154,8 @@ void TestQueueListModel::doneSweepsFinishedRows_data()
   const QStringList keep{u"a:requeued"_qs, u"b:failed"_qs, u"c:already exists"_qs, u"d:done"_qs};
   QTest::newRow("done sweeps") << false << u"done"_qs << QStringList{u"b:failed"_qs};
   QTest::newRow("debug keeps") << true << u"done"_qs << (keep + QStringList{u"x:done"_qs});
-  QTest::newRow("other status keeps") << false << u"already exists"_qs << (keep + QStringList{u"x:already exists"_qs});
+  QTest::newRow("other status keeps")
+      << false << u"already exists"_qs << (keep + QStringList{u"x:already exists"_qs});
 }
 
 void TestQueueListModel::doneSweepsFinishedRows()
@@ -177,13 +177,15 @@ void TestQueueListModel::findQueueRow()
   // Two rows with one caption: the upper (newer) one is found and updated.
   QCOMPARE(model.FindQueueRow(u"http://same"_qs), 0);
   model.SetListViewQueueStatus(u"http://same"_qs, u"<working>"_qs);
-  QCOMPARE(rowsOf(model), (QStringList{u"http://same:"_qs, u"http://other:"_qs, u"http://same:<working>"_qs}));
+  QCOMPARE(rowsOf(model),
+           (QStringList{u"http://same:"_qs, u"http://other:"_qs, u"http://same:<working>"_qs}));
   QVERIFY(notes.isEmpty());
 
   // Captions match whole and case-sensitively; a missing row changes nothing and leaves a note.
   QCOMPARE(model.FindQueueRow(u"http://SAME"_qs), -1);
   model.SetListViewQueueStatus(u"http://sam"_qs, u"done"_qs);
-  QCOMPARE(notes, (QStringList{u"Item not found in queue: http://SAME"_qs, u"Item not found in queue: http://sam"_qs}));
+  QCOMPARE(notes, (QStringList{u"Item not found in queue: http://SAME"_qs,
+                               u"Item not found in queue: http://sam"_qs}));
   QCOMPARE(model.count(), 3);
 }
 
@@ -200,8 +202,8 @@ void TestQueueListModel::cancelAndRequeueMarks()
     captions.append(r.caption + u':' + r.status);
   QCOMPARE(captions, (QStringList{u"a:failed"_qs, u"b:canceled"_qs, u"d:canceled"_qs, u"e:canceled"_qs}));
   QCOMPARE(taken.first().details, u"a|line"_qs);
-  QCOMPARE(rowsOf(model), (QStringList{u"a:requeued"_qs, u"b:requeued"_qs, u"c:<working>"_qs, u"d:requeued"_qs,
-                                       u"e:requeued"_qs, u"f:done"_qs}));
+  QCOMPARE(rowsOf(model), (QStringList{u"a:requeued"_qs, u"b:requeued"_qs, u"c:<working>"_qs,
+                                       u"d:requeued"_qs, u"e:requeued"_qs, u"f:done"_qs}));
 }
 
 void TestQueueListModel::rowAddressAndCopy_data()

@@ -51,15 +51,21 @@ QStringList FoundSession::lines() const
 }
 
 DownloadSession::DownloadSession(QString dataFolder, PipelineTiming timing, NoticeSink notices)
-  : dataFolder_(std::move(dataFolder)), timing_(timing), notices_(std::move(notices))
+    : dataFolder_(std::move(dataFolder)), timing_(timing), notices_(std::move(notices))
 {
 }
 
 DownloadSession::~DownloadSession() = default;
 
-QString DownloadSession::SessionNameOf(int slot) { return kSessionNamePrefix + QString::number(slot); }
+QString DownloadSession::SessionNameOf(int slot)
+{
+  return kSessionNamePrefix + QString::number(slot);
+}
 
-QString DownloadSession::sessionFolder() const { return JoinPath(dataFolder_, kSessionFolderName); }
+QString DownloadSession::sessionFolder() const
+{
+  return JoinPath(dataFolder_, kSessionFolderName);
+}
 
 QString DownloadSession::queueFolder(QueueId queue) const
 {
@@ -208,9 +214,8 @@ QList<SessionLine> DownloadSession::leftLines(const QString &name, QueueId queue
     // This run's own lines are in work, not left behind.
     std::lock_guard lock(mutex_);
     const SessionFileIndex &index = queue == QueueId::Q1 ? q1Files_ : q2Files_;
-    names.removeIf([&](const QString &fileName) {
-      return index.containsFile(fileName) || pending_.contains(fileName);
-    });
+    names.removeIf(
+        [&](const QString &fileName) { return index.containsFile(fileName) || pending_.contains(fileName); });
   }
   QList<SessionLine> lines;
   for (const QString &fileName : names)
@@ -270,7 +275,8 @@ FoundSession DownloadSession::ResumeFoundSession()
         continue;
       }
       // The own copy first: a crash in between leaves the line twice on disk, never nowhere.
-      const SessionFileKind kind = queue == QueueId::Q1 ? SessionFileKind::TakenOverQ1 : SessionFileKind::PageLine;
+      const SessionFileKind kind =
+          queue == QueueId::Q1 ? SessionFileKind::TakenOverQ1 : SessionFileKind::PageLine;
       if (WriteLine(queue, kind, l.line))
         DeleteFileIfExists(JoinPath(folder, l.fileName));
       into.append(l);

@@ -7,7 +7,10 @@ namespace pictavo {
 
 namespace {
 
-QString q2Caption(const QString &address) { return kQ2CaptionPrefix + address; }
+QString q2Caption(const QString &address)
+{
+  return kQ2CaptionPrefix + address;
+}
 
 void putLine(TThreadStringList &queue, const QString &line, int at)
 {

@@ -60,7 +60,10 @@ void QueueFlags::setAppClosing()
   changed();
 }
 
-void QueueFlags::Notify() { changed(); }
+void QueueFlags::Notify()
+{
+  changed();
+}
 
 QueueFlags::Ticket QueueFlags::ticket() const
 {

@@ -32,7 +32,10 @@ QString joinFields(std::initializer_list<QString> fields)
 
 } // namespace
 
-QStringList QueueLineFields(const QString &line) { return SplitText(line, kQueueLineSeparator); }
+QStringList QueueLineFields(const QString &line)
+{
+  return SplitText(line, kQueueLineSeparator);
+}
 
 QString QueueLineAddress(const QString &line)
 {
@@ -65,8 +68,7 @@ QString FormatPictureLine(const PictureLine &line)
 
 QString FormatPageLine(const PageLine &line)
 {
-  return joinFields({line.pageUrl,
-                     line.kind == PageKind::Listing ? kListingKindPage : kPictureKindPage,
+  return joinFields({line.pageUrl, line.kind == PageKind::Listing ? kListingKindPage : kPictureKindPage,
                      QString::number(line.sizeIndex), line.tags, line.folder});
 }
 

@@ -1,8 +1,8 @@
 #include "pipeline/queue_list_model.h"
 
 #include "pipeline/queue_lines.h"
-#include "support/text_search.h"
 #include "pipeline/queue_status_text.h"
+#include "support/text_search.h"
 
 namespace pictavo {
 
@@ -11,10 +11,13 @@ bool IsFinishedStatus(const QString &status)
   return status == kStatusDone || status == kStatusRequeued || status == kStatusAlreadyExists;
 }
 
-bool IsFailedStatus(const QString &status) { return status == kStatusFailed || status == kStatusCanceled; }
+bool IsFailedStatus(const QString &status)
+{
+  return status == kStatusFailed || status == kStatusCanceled;
+}
 
 QueueListModel::QueueListModel(LogSink logMessage, QObject *parent)
-  : QAbstractTableModel(parent), logMessage_(std::move(logMessage))
+    : QAbstractTableModel(parent), logMessage_(std::move(logMessage))
 {
 }
 
@@ -130,9 +133,15 @@ void QueueListModel::removeMarked(const QList<bool> &marked)
   }
 }
 
-int QueueListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+int QueueListModel::rowCount(const QModelIndex &parent) const
+{
+  return parent.isValid() ? 0 : count();
+}
 
-int QueueListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int QueueListModel::columnCount(const QModelIndex &parent) const
+{
+  return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant QueueListModel::data(const QModelIndex &index, int role) const
 {

@@ -5,11 +5,20 @@
 
 namespace pictavo {
 
-QString QueueLogs::queue1Path() const { return JoinPath(dataFolder_, kQueue1LogFile); }
+QString QueueLogs::queue1Path() const
+{
+  return JoinPath(dataFolder_, kQueue1LogFile);
+}
 
-QString QueueLogs::queue2Path() const { return JoinPath(dataFolder_, kQueue2LogFile); }
+QString QueueLogs::queue2Path() const
+{
+  return JoinPath(dataFolder_, kQueue2LogFile);
+}
 
-bool QueueLogs::PageQueued(const QString &pageAddress) const { return AppendStampedLine(queue2Path(), pageAddress); }
+bool QueueLogs::PageQueued(const QString &pageAddress) const
+{
+  return AppendStampedLine(queue2Path(), pageAddress);
+}
 
 bool QueueLogs::PictureQueued(const QString &pictureLine) const
 {

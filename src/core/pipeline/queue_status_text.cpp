@@ -20,7 +20,10 @@ QString CancelQuestion(int q1Count, int q2Count)
   return text;
 }
 
-QString PauseButtonCaption(bool paused) { return paused ? u"resume"_qs : u"pause"_qs; }
+QString PauseButtonCaption(bool paused)
+{
+  return paused ? u"resume"_qs : u"pause"_qs;
+}
 
 QString PreparingQueueText(bool paused)
 {

@@ -7,8 +7,10 @@
 
 namespace pictavo {
 
-inline const QString kQueueCancelingNotice = QStringLiteral("queue is being canceled. please try again in 5 seconds.");
-inline const QString kQueueCancelingRequeueNotice = QStringLiteral("queue is being canceled. please try again. (1)");
+inline const QString kQueueCancelingNotice =
+    QStringLiteral("queue is being canceled. please try again in 5 seconds.");
+inline const QString kQueueCancelingRequeueNotice =
+    QStringLiteral("queue is being canceled. please try again. (1)");
 inline const QString kPreparingQueueText = QStringLiteral("preparing queue..");
 inline const QString kPausedPreparingText = QStringLiteral("--PAUSED-- click resume...");
 inline const QString kAllQueuedDownloadedText = QStringLiteral("All queued images have been downloaded");

@@ -4,7 +4,8 @@
 // ten lines queued as with ten thousand.
 //
 // A file is found by a text that equals its whole line, its address (first field) or, in the picture
-// queue, its page address (fourth field): what the callers pass. Whole-field matching, not "contains": finishing the page
+// queue, its page address (fourth field): what the callers pass. Whole-field matching, not "contains":
+// finishing the page
 // ".../photos/1" must never take the file of ".../photos/10", whose line would then be lost in a crash.
 // When several files match, the oldest goes first.
 //
