@@ -1,0 +1,324 @@
+#include "pipeline/download_worker.h"
+
+#include "net/ie_http.h"
+#include "pipeline/download_session.h"
+#include "pipeline/queue_lines.h"
+#include "pipeline/queue_list_model.h"
+#include "pipeline/queue_status_text.h"
+#include "pipeline/saver/picture_file_name.h"
+#include "support/stamps_numbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+
+namespace pictavo {
+
+qint64 VolumeFreeBytes(const QString &folder)
+{
+  // The folder may not exist yet (it is made with the first picture): measure where it would be.
+  QFileInfo at(folder);
+  while (!at.exists()) {
+    const QString parent = at.absolutePath();
+    if (parent == at.absoluteFilePath())
+      return -1;
+    at = QFileInfo(parent);
+  }
+  const QStorageInfo storage(at.absoluteFilePath());
+  if (!storage.isValid() || !storage.isReady())
+    return -1;
+  return storage.bytesAvailable();
+}
+
+QString LowDiskDriveText(const QString &picturesFolder, const QString &volumeRoot)
+{
+  const QString &f = picturesFolder;
+  if (f.size() <= 2)
+    return f;
+  if (f.at(1) == u':' && f.at(2) == u'\\')
+    return f.left(3).toLower();
+  for (const QChar slash : {QChar(u'\\'), QChar(u'/')}) {
+    const QString pair(2, slash);
+    if (!f.startsWith(pair))
+      continue;
+    QString rest = f;
+    rest.replace(pair, QString());
+    const QStringList parts = rest.split(slash);
+    if (parts.size() >= 2)
+      return (pair + parts.at(0) + slash + parts.at(1) + slash).toLower();
+    return QString();
+  }
+  return f.startsWith(u'/') ? volumeRoot : QString();
+}
+
+QString NotEnoughDiskSpaceReport(const QString &newestLogLine, const QString &picturesFolder)
+{
+  if (newestLogLine.contains(u"not enough"))
+    return QString();
+  QString root;
+  if (picturesFolder.startsWith(u'/') && !picturesFolder.startsWith(u"//")) {
+    QFileInfo at(picturesFolder);
+    while (!at.exists() && at.absolutePath() != at.absoluteFilePath())
+      at = QFileInfo(at.absolutePath());
+    root = QStorageInfo(at.absoluteFilePath()).rootPath();
+  }
+  return kNotEnoughDiskSpacePrefix + LowDiskDriveText(picturesFolder, root);
+}
+
+TThreadDownloadQueue::TThreadDownloadQueue(PipelineQueues &queues, PipelineHost &host,
+                                           DownloadSession *session, Config config)
+    : queues_(queues), flags_(queues.flags), host_(host), session_(session), timing_(config.timing),
+      previewSize_(config.previewSize),
+      freeSpace_(config.freeSpace ? std::move(config.freeSpace) : FreeSpaceProbe(&VolumeFreeBytes)),
+      picturesFolder_(config.picturesFolder), subfolder_(config.subfolder)
+{
+}
+
+TThreadDownloadQueue::~TThreadDownloadQueue()
+{
+  Close();
+  wait();
+}
+
+void TThreadDownloadQueue::setFolders(const QString &picturesFolder, const QString &subfolder)
+{
+  std::lock_guard lock(mutex_);
+  picturesFolder_ = picturesFolder;
+  subfolder_ = subfolder;
+}
+
+void TThreadDownloadQueue::Close()
+{
+  flags_.setAppClosing();
+  std::lock_guard lock(mutex_);
+  if (ie1_)
+    ie1_->StopRequest();
+}
+
+void TThreadDownloadQueue::showStatus()
+{
+  host_.ShowQueueStatus(
+      DownloadStatusText(_currentImageStatus, queues_.q1.Count(), queues_.q2.Count(), flags_.queuePaused()));
+}
+
+bool TThreadDownloadQueue::lowOnDisk()
+{
+  QString folder;
+  {
+    std::lock_guard lock(mutex_);
+    folder = picturesFolder_;
+  }
+  if (folder.isEmpty())
+    return false;
+  // A volume that cannot be measured does not hold the queue: writing the file then tells for sure,
+  // and a failed write is reported and retried like any other failure.
+  const qint64 free = freeSpace_(folder);
+  if (free < 0 || free >= timing_.minFreeDiskBytes)
+    return false;
+  host_.NotEnoughDiskSpace(folder);
+  return true;
+}
+
+void TThreadDownloadQueue::run()
+{
+  TIEHttp ie1;
+  ie1.UnzipMethod = QStringLiteral("G");
+  ie1.BlockingMode = true;
+  ie1.OnPacketRead = [this](TIEHttp &ie) { progressStep(ie); };
+  {
+    std::lock_guard lock(mutex_);
+    ie1_ = &ie1;
+  }
+  struct Forget {
+    TThreadDownloadQueue *self;
+    ~Forget()
+    {
+      std::lock_guard lock(self->mutex_);
+      self->ie1_ = nullptr;
+    }
+  } forget{this};
+
+  TThreadStringList &q1 = queues_.q1;
+  for (;;) {
+    if (flags_.cancelQ1()) {
+      q1.Clear();
+      host_.ShowDownloadStatus();
+      flags_.setCancelQ1(false);
+    }
+    if (!flags_.WaitWhilePaused(QueueId::Q1, timing_.poll) || flags_.appClosing())
+      break;
+    // Taken before looking at the queue, so lines added after the look end the idle sleep.
+    const QueueFlags::Ticket ticket = flags_.ticket();
+    if (q1.Count() > 0) {
+      if (lowOnDisk()) {
+        if (!flags_.Pause(timing_.diskWait))
+          break;
+        continue;
+      }
+      host_.ShowDownloadStatus();
+      const std::optional<QString> head = HeadLine(q1);
+      if (!head)
+        continue;
+      const ParsedLine<PictureLine> parsed = ParsePictureLine(*head);
+      if (parsed.ok()) {
+        const PictureLine &line = *parsed.line;
+        const Outcome outcome = downloadPicture(ie1, line);
+        if (outcome == Outcome::Closing)
+          break;
+        if (outcome == Outcome::Finished) {
+          RemoveLine(q1, *head);
+          if (session_)
+            session_->RemoveSessionFile(QueueId::Q1, line.pageUrl);
+        } else {
+          log(QStringLiteral("Could not download ") + line.description);
+          if (!flags_.Pause(timing_.failurePause))
+            break;
+        }
+      } else {
+        // A line that can never succeed (missing field, no address) is reported and dropped.
+        const QStringList fields = QueueLineFields(*head);
+        if (parsed.error == QueueLineError::WrongFieldCount)
+          log(QStringLiteral("Could not download ") + fields.value(0) + QStringLiteral(". length <> 5"));
+        else
+          log(QStringLiteral("Could not download: ") +
+              DescribeQueueLineError(parsed.error, parsed.fieldCount, *head));
+        if (!flags_.Pause(timing_.failurePause))
+          break;
+        RemoveLine(q1, *head);
+        if (session_ && fields.size() >= 4)
+          session_->RemoveSessionFile(QueueId::Q1, fields.at(3));
+      }
+      if (queues_.bothEmpty())
+        host_.QueueFinished();
+      showStatus();
+      host_.ShowDownloadStatus();
+    } else {
+      if (queues_.q2.Count() > 0) {
+        showStatus();
+        host_.ShowDownloadStatus();
+      }
+      if (!flags_.Idle(timing_.poll, ticket))
+        break;
+    }
+  }
+}
+
+void TThreadDownloadQueue::progressStep(TIEHttp &ie1)
+{
+  _currentImagePerc = float(ie1.GetProgressPercentage());
+  _currentImageStatus = FormatKB(ie1.BytesReadTotal) + QStringLiteral(" of ") + FormatKB(ie1.ContentSize) +
+                        QStringLiteral(" (") + QString::number(int(ie1.GetProgress() * 100)) +
+                        QStringLiteral("%)");
+  showStatus();
+  if (flags_.anyCancel() || flags_.appClosing())
+    ie1.StopRequest();
+}
+
+TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1, const PictureLine &line)
+{
+  _imageUrl = line.fileUrl;
+  _synchUrl = line.fileUrl;
+  rowStatus(kStatusWorking);
+
+  QString picturesFolder, subfolder;
+  {
+    std::lock_guard lock(mutex_);
+    picturesFolder = picturesFolder_;
+    subfolder = subfolder_;
+  }
+  const QString path = PictureFilePath(line.fileUrl, line.description, line.sizeLetter, line.folder,
+                                       picturesFolder, subfolder);
+  if (QFileInfo::exists(path)) {
+    rowStatus(kStatusAlreadyExists);
+    return Outcome::Finished;
+  }
+
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    log(QStringLiteral("could not save \"%1\", error: could not create the folder").arg(path));
+    rowStatus(kStatusFailed);
+    return Outcome::Retry;
+  }
+  // Hidden and short, so it never counts as a picture and never passes the name length limit.
+  const QString partPath = folder + QStringLiteral("/.pictavo-") +
+                           QString::number(QRandomGenerator::global()->generate64(), 16) +
+                           QStringLiteral(".part");
+
+  bool arrived = false;
+  for (int attempt = 0; attempt < timing_.fetchTries && !flags_.appClosing(); ++attempt) {
+    try {
+      ie1.ExecuteToFile(line.fileUrl, partPath);
+      arrived = true;
+      break;
+    } catch (const EIEHttpError &e) {
+      ie1.ResultSl.clear();
+      log(QStringLiteral("connection reset: url: ") + line.fileUrl + QStringLiteral(", error: ") +
+          e.message());
+    }
+  }
+  _currentImagePerc = 100;
+  _currentImageStatus.clear();
+
+  if (ie1.Canceled || (!arrived && flags_.appClosing())) {
+    QFile::remove(partPath);
+    // Closing is no cancel: the line and its session file stay for the next start.
+    if (flags_.appClosing() && !flags_.anyCancel())
+      return Outcome::Closing;
+    rowStatus(kStatusCanceled);
+    return Outcome::Finished;
+  }
+  if (!arrived || QFileInfo(partPath).size() <= 0) {
+    // Nothing usable came (an empty body counts as a failure, never as an empty picture).
+    QFile::remove(partPath);
+    rowStatus(kStatusFailed);
+    return Outcome::Retry;
+  }
+
+  QString savedPath;
+  if (!publish(partPath, path, savedPath)) {
+    rowStatus(kStatusFailed);
+    return Outcome::Retry;
+  }
+  host_.ImageDownloaded(savedPath, loadPreview(savedPath));
+  rowStatus(kStatusDone);
+  return Outcome::Finished;
+}
+
+bool TThreadDownloadQueue::publish(const QString &partPath, const QString &targetPath, QString &savedPath)
+{
+  // Another program may take the chosen name between the choice and the rename: choose again.
+  QString error;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const TrimmedPath target = PicturePathForWriting(targetPath);
+    if (target.trimmed && attempt == 0)
+      log(QStringLiteral("msg: trimming long filename: ") + targetPath);
+    QFile part(partPath);
+    if (part.rename(target.path)) {
+      savedPath = target.path;
+      return true;
+    }
+    error = part.errorString();
+  }
+  QFile::remove(partPath);
+  log(QStringLiteral("could not save \"%1\", error: %2").arg(targetPath, error));
+  return false;
+}
+
+QImage TThreadDownloadQueue::loadPreview(const QString &path) const
+{
+  if (previewSize_.isEmpty())
+    return QImage();
+  QImageReader reader(path);
+  const QSize full = reader.size();
+  if (full.isValid() && full.height() > 0) {
+    const int height = previewSize_.height();
+    reader.setScaledSize(QSize(qMax(1, int(qint64(full.width()) * height / full.height())), height));
+  }
+  // A picture that cannot be read still counts as saved; it just has no preview.
+  return reader.read();
+}
+
+} // namespace pictavo

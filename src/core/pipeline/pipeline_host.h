@@ -1,0 +1,49 @@
+#pragma once
+// Everything a pipeline worker needs done on the main thread, as one abstract interface. Workers
+// never touch a window or the queue list model themselves: they call their host, and the host runs
+// the call where it belongs.
+//
+// The window implements each method by handing the call to the GUI thread with
+// Qt::BlockingQueuedConnection, so a worker waits until the call is done (the fields it passes stay
+// still meanwhile). Once the window is closing (appClosing set), every method returns at once
+// without waiting for the GUI thread: the GUI thread is then waiting for the workers to end, and a
+// blocking call would deadlock. The command line and the tests implement it directly, guarding their
+// own state with a lock.
+//
+// Rules for implementers: never call back into a worker, never take a queue's lock (PipelineQueues)
+// while the worker may hold it (workers call the host with no queue lock held), and keep each call
+// short: the download worker calls ShowQueueStatus once per block read.
+//
+// Workers that come later add their calls here, each as a pure virtual with the same rules: the page
+// worker its approval panel (ShowPrivatePanel) and its hidden-browser fetch (RenderInHiddenBrowser),
+// the picture saver its calls.
+
+#include <QImage>
+#include <QString>
+
+namespace pictavo {
+
+class PipelineHost {
+public:
+  virtual ~PipelineHost() = default;
+
+  // The status line under the queue: text is the whole line (DownloadStatusText).
+  virtual void ShowQueueStatus(const QString &text) = 0;
+  // Shows or hides the queue controls for the queues' current state.
+  virtual void ShowDownloadStatus() = 0;
+  // The end-of-queue notice: a worker finished a line and found both queues empty.
+  virtual void QueueFinished() = 0;
+  // A line for the message log.
+  virtual void LogMessage(const QString &message) = 0;
+  // The queue list (QueueListModel::AddToListViewQueue and SetListViewQueueStatus).
+  virtual void AddToListViewQueue(const QString &url, const QString &queueLine) = 0;
+  virtual void SetListViewQueueStatus(const QString &caption, const QString &status) = 0;
+  // A picture was saved as fn: the pictures library's ImageDownloaded (PicturesDb) with the preview,
+  // and the refresh of the selection panel when it is shown. The row's "done" comes separately.
+  virtual void ImageDownloaded(const QString &fn, const QImage &preview) = 0;
+  // The volume holding picturesFolder is nearly full; NotEnoughDiskSpaceReport gives the text and
+  // whether to log it.
+  virtual void NotEnoughDiskSpace(const QString &picturesFolder) = 0;
+};
+
+} // namespace pictavo
