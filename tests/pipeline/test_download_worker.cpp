@@ -145,6 +145,7 @@ private slots:
   void savesPictureByteIdentical();
   void existingFileIsNotDownloadedAgain();
   void pictureFailingTwiceThenSucceeds();
+  void unannouncedLengthStillSaves();
   void wrongLengthLeavesNoFile();
   void malformedLineIsDropped();
   void lowDiskReportsAndWaits();
@@ -294,6 +295,17 @@ void TestDownloadWorker::pictureFailingTwiceThenSucceeds()
   QCOMPARE(readAll(targetOf(line)), demoPictureBytes(picture, u"m"_qs));
 }
 
+void TestDownloadWorker::unannouncedLengthStillSaves()
+{
+  const DemoPicture &picture = demoCatalogue().pictures.at(13);
+  const PictureLine line = lineFor(picture, QString(), u"M"_qs);
+  site_.setFault(demoPicturePath(picture, QString()), DemoFault::noLength());
+  queue(line);
+  startWorker();
+  QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(line.fileUrl), kStatusDone, kBoundMs);
+  QCOMPARE(readAll(targetOf(line)), demoPictureBytes(picture, QString()));
+}
+
 void TestDownloadWorker::wrongLengthLeavesNoFile()
 {
   const DemoPicture &picture = demoCatalogue().pictures.at(3);
@@ -386,6 +398,8 @@ void TestDownloadWorker::cancelStopsSlowTransfer()
   QCOMPARE(site_.hits(demoPicturePath(second, u"t"_qs)), 0);
   QVERIFY(host_->saved().isEmpty());
   QCOMPARE(allFiles(a.folder), QStringList());
+  // The canceled line is finished: its session file goes with it.
+  QVERIFY(!session_->HasSessionFile(QueueId::Q1, a.pageUrl));
 }
 
 void TestDownloadWorker::closingEndsWorkerMidTransfer()
