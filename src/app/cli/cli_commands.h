@@ -19,5 +19,9 @@ int runInspect(const QStringList &args);
 int runThumb(const QStringList &args);
 // pictavo-cli tags get FILE | tags set FILE TAGS
 int runTags(const QStringList &args);
+// pictavo-cli search --pictures DIR [--data DIR] TEXT
+int runSearch(const QStringList &args);
+// pictavo-cli rate --data DIR [--services URL] [--key N] ... KEY N
+int runRate(const QStringList &args);
 
 } // namespace pictavo::cli

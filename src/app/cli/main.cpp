@@ -18,6 +18,8 @@ const Command kCommands[] = {
   {"inspect", "[--url ADDRESS] [--site PREFIX] FILE|-", runInspect},
   {"thumb", "--fit width|height|box [--width W] [--height H] IN OUT", runThumb},
   {"tags", "get FILE | set FILE TAGS", runTags},
+  {"search", "--pictures DIR [--data DIR] TEXT", runSearch},
+  {"rate", "--data DIR [--services URL] [--key N] [--page URL] [--account NAME] [--picture-url URL] [--title TEXT] KEY N", runRate},
 };
 
 int usage(int status)
