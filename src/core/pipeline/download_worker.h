@@ -60,7 +60,9 @@ public:
 
   // queues and host must outlive the thread; session may be null (no session files to delete).
   TThreadDownloadQueue(PipelineQueues &queues, PipelineHost &host, DownloadSession *session, Config config);
-  // Closes and waits for the thread.
+  // Closes and waits for the thread. On the thread that serves the host's blocking calls (the GUI
+  // thread), join first with a wait that keeps serving events (e.g. wait(20) in a loop with
+  // processEvents): a host call posted just before closing would otherwise wait for this very thread.
   ~TThreadDownloadQueue() override;
 
   // New folder settings; taken for the next line.
