@@ -567,19 +567,27 @@ void TestPicturesDb::repairLosesNoConcurrentAppend()
   constexpr int kLines = 300;
   std::atomic<bool> go{false};
   std::atomic<bool> done{false};
+  std::atomic<int> appended{0};
   std::thread writer([&] {
     while (!go)
       std::this_thread::yield();
     for (int i = 0; i < kLines; ++i) {
       if (!saver->AddPictureRecord(keyOf(i), pageOf(i)))
         qFatal("append failed");
+      ++appended;
     }
     done = true;
   });
   go = true;
   int repairs = 0;
   // Repairs for as long as the saver writes; fresh damage each time gives every check work to do.
+  // A repair is a user's command, never back to back: the next one waits until the saver has
+  // written again (repairs in a tight loop would starve the appender, which no user can do).
+  int seen = -1;
   while (!done || repairs == 0) {
+    while (!done && appended.load() == seen)
+      std::this_thread::yield();
+    seen = appended.load();
     if (repairer->CheckDatabase([] { return true; }).outcome == PicturesDb::CheckOutcome::Repaired)
       ++repairs;
     AppendDbLine(f.imagesDb(), "broken line");

@@ -1,5 +1,6 @@
 #include "library/pictures_db_file.h"
 
+#include "support/fd_io.h"
 #include "support/retry_policy.h"
 
 #include <QFile>
@@ -90,22 +91,6 @@ bool readRange(int fd, qint64 offset, qint64 end, QByteArray &out)
   return true;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-  const char *p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    p += n;
-    left -= n;
-  }
-  return true;
-}
 
 bool fdState(int fd, DbFileState &out)
 {
@@ -170,7 +155,7 @@ DbFileAppend AppendDbLine(const QString &path, const QByteArray &line, const QBy
     }
     out += line;
     out += "\r\n";
-    result.ok = writeAll(fd, out) && fdState(fd, result.after);
+    result.ok = WriteAllToFd(fd, out) && fdState(fd, result.after);
   }
   ::close(fd); // drops the lock
   return result;

@@ -1,5 +1,6 @@
 #include "support/line_appends.h"
 
+#include "support/fd_io.h"
 #include "support/stamps_numbers.h"
 
 #include <QDateTime>
@@ -22,22 +23,6 @@ std::mutex &appendMutex()
   return m;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-  const char *p = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    p += n;
-    left -= n;
-  }
-  return true;
-}
 
 } // namespace
 
@@ -57,7 +42,7 @@ bool AppendToFile(const QString &path, const QByteArray &header, const QByteArra
     struct stat st {};
     if (::fstat(fd, &st) == 0) {
       // Header and entry in one write: a reader never sees a mark without its line.
-      ok = writeAll(fd, st.st_size == 0 ? header + data : data);
+      ok = WriteAllToFd(fd, st.st_size == 0 ? header + data : data);
     }
   }
   ::close(fd); // also drops the flock

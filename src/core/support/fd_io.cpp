@@ -1,0 +1,25 @@
+#include "support/fd_io.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace pictavo {
+
+bool WriteAllToFd(int fd, const QByteArray &bytes)
+{
+  const char *p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+} // namespace pictavo
