@@ -4,14 +4,14 @@
 #include "support/text_files.h"
 #include "support/text_search.h"
 
-#include <QMutexLocker>
+#include <mutex>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 namespace pictavo {
 
-using Locker = QMutexLocker<QRecursiveMutex>;
+using Locker = std::lock_guard<std::recursive_mutex>;
 
 QStringList &TThreadStringList::LockList()
 {
@@ -29,20 +29,20 @@ void TThreadStringList::checkIndex(int index) const
 
 int TThreadStringList::Add(const QString &s)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   FStringList.append(s);
   return int(FStringList.size() - 1);
 }
 
 void TThreadStringList::AddStrings(const QStringList &strings)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   FStringList.append(strings);
 }
 
 void TThreadStringList::Insert(int index, const QString &s)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   if (index != FStringList.size())
     checkIndex(index);
   FStringList.insert(index, s);
@@ -50,20 +50,20 @@ void TThreadStringList::Insert(int index, const QString &s)
 
 void TThreadStringList::Delete(int index)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   checkIndex(index);
   FStringList.removeAt(index);
 }
 
 void TThreadStringList::Clear()
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   FStringList.clear();
 }
 
 void TThreadStringList::Exchange(int index1, int index2)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   checkIndex(index1);
   checkIndex(index2);
   FStringList.swapItemsAt(index1, index2);
@@ -71,20 +71,20 @@ void TThreadStringList::Exchange(int index1, int index2)
 
 QString TThreadStringList::Strings(int index) const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   checkIndex(index);
   return FStringList.at(index);
 }
 
 int TThreadStringList::Count() const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   return int(FStringList.size());
 }
 
 std::optional<QString> TThreadStringList::TakeFirst()
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   if (FStringList.isEmpty())
     return std::nullopt;
   return FStringList.takeFirst();
@@ -92,13 +92,13 @@ std::optional<QString> TThreadStringList::TakeFirst()
 
 QStringList TThreadStringList::ToList() const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   return FStringList;
 }
 
 int TThreadStringList::IndexOf(const QString &s) const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   for (qsizetype i = 0; i < FStringList.size(); ++i) {
     if (QString::compare(FStringList[i], s, Qt::CaseInsensitive) == 0)
       return int(i);
@@ -108,7 +108,7 @@ int TThreadStringList::IndexOf(const QString &s) const
 
 int TThreadStringList::IndexOfName(const QString &name) const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   for (qsizetype i = 0; i < FStringList.size(); ++i) {
     const QString &line = FStringList[i];
     const qsizetype eq = line.indexOf(u'=');
@@ -120,7 +120,7 @@ int TThreadStringList::IndexOfName(const QString &name) const
 
 bool TThreadStringList::Find(const QString &s, int &index) const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   qsizetype low = 0;
   qsizetype high = FStringList.size() - 1;
   bool found = false;
@@ -141,82 +141,82 @@ bool TThreadStringList::Find(const QString &s, int &index) const
 
 void TThreadStringList::Sort()
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   std::sort(FStringList.begin(), FStringList.end(),
             [](const QString &a, const QString &b) { return CompareNoCase(a, b) < 0; });
 }
 
 QString TThreadStringList::Text() const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   return JoinLinesCrLf(FStringList);
 }
 
 void TThreadStringList::SetText(const QString &text)
 {
   QStringList lines = SplitLines(text);
-  Locker lock(&FLock);
+  Locker lock(FLock);
   FStringList = std::move(lines);
 }
 
 QString TThreadStringList::CommaText() const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   return JoinDelimited(FStringList, u',');
 }
 
 void TThreadStringList::SetCommaText(const QString &text)
 {
   QStringList items = SplitDelimited(text, u',');
-  Locker lock(&FLock);
+  Locker lock(FLock);
   FStringList = std::move(items);
 }
 
 QString TThreadStringList::DelimitedText() const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   return JoinDelimited(FStringList, delimiter_);
 }
 
 void TThreadStringList::SetDelimitedText(const QString &text)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   FStringList = SplitDelimited(text, delimiter_);
 }
 
 QChar TThreadStringList::Delimiter() const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   return delimiter_;
 }
 
 void TThreadStringList::SetDelimiter(QChar delimiter)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   delimiter_ = delimiter;
 }
 
 TThreadStringList::DuplicatesMode TThreadStringList::Duplicates() const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   return duplicates_;
 }
 
 void TThreadStringList::SetDuplicates(DuplicatesMode mode)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   duplicates_ = mode;
 }
 
 int TThreadStringList::Capacity() const
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   return int(FStringList.capacity());
 }
 
 void TThreadStringList::SetCapacity(int capacity)
 {
-  Locker lock(&FLock);
+  Locker lock(FLock);
   if (capacity > FStringList.capacity())
     FStringList.reserve(capacity);
   else if (capacity <= FStringList.size())
@@ -227,7 +227,7 @@ void TThreadStringList::LoadFromFile(const QString &path)
 {
   // Read outside the lock: a slow disk must not hold up the other threads.
   QStringList lines = SplitLines(DecodeText(ReadBytesFile(path)));
-  Locker lock(&FLock);
+  Locker lock(FLock);
   FStringList = std::move(lines);
 }
 
@@ -240,7 +240,7 @@ void TThreadStringList::SaveToFile(const QString &path) const
 void TThreadStringList::LoadFromStream(QIODevice &stream)
 {
   QStringList lines = SplitLines(DecodeText(stream.readAll()));
-  Locker lock(&FLock);
+  Locker lock(FLock);
   FStringList = std::move(lines);
 }
 

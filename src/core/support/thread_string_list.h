@@ -10,7 +10,7 @@
 
 #include <QChar>
 #include <QIODevice>
-#include <QRecursiveMutex>
+#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -78,7 +78,9 @@ public:
 private:
   void checkIndex(int index) const;
 
-  mutable QRecursiveMutex FLock;
+  // std::recursive_mutex rather than QRecursiveMutex: it is a pthread mutex, which ThreadSanitizer
+  // sees, so races in the queues stay checkable with the system's uninstrumented Qt.
+  mutable std::recursive_mutex FLock;
   QStringList FStringList;
   QChar delimiter_ = u',';
   DuplicatesMode duplicates_ = DuplicatesMode::Ignore;
