@@ -24,4 +24,21 @@ int runSearch(const QStringList &args);
 // pictavo-cli rate --data DIR [--services URL] [--key N] ... KEY N
 int runRate(const QStringList &args);
 
+// Reads the value of the option args[i], given as "--name=value" or as "--name value": strips
+// "=value" from name and leaves i on the last argument used. False when the value is missing.
+inline bool TakeOptionValue(const QStringList &args, qsizetype &i, QString &name, QString &value)
+{
+  const qsizetype eq = name.indexOf(u'=');
+  if (eq > 0) {
+    value = name.mid(eq + 1);
+    name.truncate(eq);
+    return true;
+  }
+  if (i + 1 < args.size()) {
+    value = args[++i];
+    return true;
+  }
+  return false;
+}
+
 } // namespace pictavo::cli

@@ -41,13 +41,7 @@ int runRate(const QStringList &args)
       positional.append(name);
       continue;
     }
-    const qsizetype eq = name.indexOf(u'=');
-    if (eq > 0) {
-      value = name.mid(eq + 1);
-      name.truncate(eq);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
+    if (!TakeOptionValue(args, i, name, value)) {
       return usageError(name + QStringLiteral(" needs a value"));
     }
     if (name == u"--data") {

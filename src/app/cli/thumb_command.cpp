@@ -44,13 +44,7 @@ bool parseArgs(const QStringList &args, ThumbArgs &out, QString &error)
       out.files.append(name);
       continue;
     }
-    const qsizetype eq = name.indexOf(u'=');
-    if (eq > 0) {
-      value = name.mid(eq + 1);
-      name.truncate(eq);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
+    if (!TakeOptionValue(args, i, name, value)) {
       error = name + QStringLiteral(" needs a value");
       return false;
     }
