@@ -8,24 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cli_runner.h"
+
 namespace {
 
-struct Run {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-Run cli(const QStringList &args)
-{
-  QProcess process;
-  process.start(QStringLiteral(PICTAVO_CLI_PATH), args);
-  if (!process.waitForStarted(30000) || !process.waitForFinished(60000))
-    qFatal("pictavo-cli did not run: %s", qPrintable(process.errorString()));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-          QString::fromUtf8(process.readAllStandardError())};
-}
+using Run = CliRun;
 
 void touch(const QString &path)
 {
