@@ -1,0 +1,140 @@
+#include "widgets/caption_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace pictavo {
+
+namespace {
+constexpr int kVisibleMargin = 100;
+}
+
+QPoint HeaderVisiblePosition(const QRect &panel, const QSize &client)
+{
+  int left = panel.left();
+  int top = panel.top();
+  const int width = panel.width();
+  auto firstRules = [&] {
+    top = std::max(top, 0);
+    if (left + width < kVisibleMargin)
+      left = kVisibleMargin - width;
+  };
+  firstRules();
+  top = std::min(top, client.height() - kVisibleMargin);
+  left = std::min(left, client.width() - kVisibleMargin);
+  firstRules();
+  return {left, top};
+}
+
+TCaptionPanelK::TCaptionPanelK(QWidget *parent) : QFrame(parent)
+{
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(1);
+  setAutoFillBackground(true);
+
+  bar_ = new QWidget(this);
+  bar_->setObjectName(QStringLiteral("captionBar"));
+  bar_->setAutoFillBackground(true);
+  QPalette barPalette = bar_->palette();
+  barPalette.setColor(QPalette::Window, barPalette.color(QPalette::Highlight));
+  barPalette.setColor(QPalette::WindowText, barPalette.color(QPalette::HighlightedText));
+  bar_->setPalette(barPalette);
+  bar_->setCursor(Qt::SizeAllCursor);
+
+  title_ = new QLabel(bar_);
+  // The title must not swallow the presses that start a drag.
+  title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QFont titleFont = title_->font();
+  titleFont.setBold(true);
+  title_->setFont(titleFont);
+
+  button_ = new QToolButton(bar_);
+  button_->setObjectName(QStringLiteral("captionButton"));
+  button_->setText(QStringLiteral("\u00D7"));
+  button_->setAutoRaise(true);
+  button_->setCursor(Qt::ArrowCursor);
+  button_->setFocusPolicy(Qt::NoFocus);
+  connect(button_, &QToolButton::clicked, this, &TCaptionPanelK::buttonClick);
+
+  auto *barLayout = new QHBoxLayout(bar_);
+  barLayout->setContentsMargins(6, 1, 1, 1);
+  barLayout->addWidget(title_, 1);
+  barLayout->addWidget(button_);
+
+  content_ = new QWidget(this);
+  content_->setObjectName(QStringLiteral("captionPanelContent"));
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->setSpacing(0);
+  layout->addWidget(bar_);
+  layout->addWidget(content_, 1);
+
+  bar_->installEventFilter(this);
+}
+
+QString TCaptionPanelK::caption() const { return title_->text(); }
+void TCaptionPanelK::setCaption(const QString &text) { title_->setText(text); }
+
+bool TCaptionPanelK::captionButtonVisible() const { return !button_->isHidden(); }
+void TCaptionPanelK::setCaptionButtonVisible(bool visible) { button_->setVisible(visible); }
+void TCaptionPanelK::setCaptionButtonText(const QString &text) { button_->setText(text); }
+
+void TCaptionPanelK::MakeHeaderVisible()
+{
+  QWidget *parent = parentWidget();
+  if (!parent)
+    return;
+  move(HeaderVisiblePosition(geometry(), parent->size()));
+}
+
+bool TCaptionPanelK::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched != bar_)
+    return QFrame::eventFilter(watched, event);
+  switch (event->type()) {
+  case QEvent::MouseButtonPress: {
+    auto *e = static_cast<QMouseEvent *>(event);
+    if (e->button() != Qt::LeftButton)
+      break;
+    raise();
+    pressed_ = true;
+    dragging_ = false;
+    pressOffset_ = pos();
+    pressGlobal_ = e->globalPosition().toPoint();
+    return true;
+  }
+  case QEvent::MouseMove: {
+    auto *e = static_cast<QMouseEvent *>(event);
+    if (!pressed_ || !parentWidget())
+      break;
+    const QPoint delta = e->globalPosition().toPoint() - pressGlobal_;
+    if (!dragging_ && delta.isNull())
+      return true;
+    dragging_ = true;
+    move(pressOffset_ + delta);
+    return true;
+  }
+  case QEvent::MouseButtonRelease: {
+    auto *e = static_cast<QMouseEvent *>(event);
+    if (e->button() != Qt::LeftButton || !pressed_)
+      break;
+    pressed_ = false;
+    if (dragging_) {
+      dragging_ = false;
+      MakeHeaderVisible();
+    }
+    emit mouseUp();
+    return true;
+  }
+  default:
+    break;
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+} // namespace pictavo

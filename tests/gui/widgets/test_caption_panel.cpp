@@ -1,0 +1,134 @@
+// The captioned floating panel: its caption stays reachable after a drag, its button and mouse-up
+// signals fire.
+
+#include "widgets/caption_panel.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pictavo;
+
+namespace {
+
+void sendMouse(QWidget *w, QEvent::Type type, const QPoint &local, Qt::MouseButtons buttons)
+{
+  const QPointF localF(local);
+  const QPointF globalF(w->mapToGlobal(local));
+  QMouseEvent e(type, localF, globalF, Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Presses on the caption bar, moves the mouse by delta, releases.
+void dragCaption(TCaptionPanelK &panel, const QPoint &delta)
+{
+  QWidget *bar = panel.captionBar();
+  const QPoint grab(10, bar->height() / 2);
+  sendMouse(bar, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+  // The bar moves with the panel, so each step is given from the grab point's global position.
+  const QPoint globalGrab = bar->mapToGlobal(grab);
+  const QPoint half = globalGrab + delta / 2;
+  const QPoint end = globalGrab + delta;
+  for (const QPoint &g : {half, end}) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(bar->mapFromGlobal(g)), QPointF(g), Qt::NoButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  }
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(bar->mapFromGlobal(end)), QPointF(end), Qt::LeftButton,
+                 Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &up);
+}
+
+} // namespace
+
+class TestCaptionPanel : public QObject {
+  Q_OBJECT
+
+private slots:
+  void headerVisiblePosition_data()
+  {
+    QTest::addColumn<QRect>("panel");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QPoint>("expected");
+    const QSize client(800, 600);
+    QTest::newRow("inside stays") << QRect(50, 40, 300, 200) << client << QPoint(50, 40);
+    QTest::newRow("above the top") << QRect(50, -30, 300, 200) << client << QPoint(50, 0);
+    QTest::newRow("off the left, 20 px left") << QRect(-280, 40, 300, 200) << client << QPoint(-200, 40);
+    QTest::newRow("exactly 100 px left") << QRect(-200, 40, 300, 200) << client << QPoint(-200, 40);
+    QTest::newRow("20 px left at the right edge") << QRect(780, 40, 300, 200) << client << QPoint(700, 40);
+    QTest::newRow("below the bottom") << QRect(50, 590, 300, 200) << client << QPoint(50, 500);
+    QTest::newRow("beyond a corner") << QRect(2000, 2000, 300, 200) << client << QPoint(700, 500);
+    QTest::newRow("above and left") << QRect(-1000, -1000, 300, 200) << client << QPoint(-200, 0);
+    // In a client area lower than 100 px the top rule wins over the bottom rule.
+    QTest::newRow("tiny client") << QRect(10, 10, 300, 200) << QSize(50, 50) << QPoint(-50, 0);
+    QTest::newRow("narrow panel") << QRect(-70, 40, 60, 200) << client << QPoint(40, 40);
+  }
+
+  void headerVisiblePosition()
+  {
+    QFETCH(QRect, panel);
+    QFETCH(QSize, client);
+    QFETCH(QPoint, expected);
+    QCOMPARE(HeaderVisiblePosition(panel, client), expected);
+  }
+
+  void dragBeyondEdge_data()
+  {
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QPoint>("expected");
+    // The panel starts at (200, 150), 300 x 200, in an 800 x 600 window.
+    QTest::newRow("left") << QPoint(-1000, 0) << QPoint(-200, 150);
+    QTest::newRow("right") << QPoint(1000, 0) << QPoint(700, 150);
+    QTest::newRow("up") << QPoint(0, -1000) << QPoint(200, 0);
+    QTest::newRow("down") << QPoint(0, 1000) << QPoint(200, 500);
+    QTest::newRow("within") << QPoint(30, 20) << QPoint(230, 170);
+  }
+
+  void dragBeyondEdge()
+  {
+    QFETCH(QPoint, delta);
+    QFETCH(QPoint, expected);
+    QWidget window;
+    window.resize(800, 600);
+    TCaptionPanelK panel(&window);
+    panel.setCaption(QStringLiteral("Messages"));
+    panel.setGeometry(200, 150, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy mouseUp(&panel, &TCaptionPanelK::mouseUp);
+
+    dragCaption(panel, delta);
+
+    QCOMPARE(panel.pos(), expected);
+    QCOMPARE(mouseUp.count(), 1);
+    QVERIFY(!panel.isDragging());
+  }
+
+  void captionButton()
+  {
+    QWidget window;
+    window.resize(400, 300);
+    TCaptionPanelK panel(&window);
+    panel.setCaption(QStringLiteral("Queue status"));
+    panel.setGeometry(10, 10, 200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicks(&panel, &TCaptionPanelK::buttonClick);
+    QSignalSpy mouseUp(&panel, &TCaptionPanelK::mouseUp);
+
+    QTest::mouseClick(panel.captionButton(), Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(mouseUp.count(), 0);
+    QCOMPARE(panel.pos(), QPoint(10, 10));
+
+    panel.setCaptionButtonVisible(false);
+    QVERIFY(!panel.captionButtonVisible());
+    QVERIFY(!panel.captionButton()->isVisible());
+    QCOMPARE(panel.caption(), QStringLiteral("Queue status"));
+  }
+};
+
+QTEST_MAIN(TestCaptionPanel)
+#include "test_caption_panel.moc"
