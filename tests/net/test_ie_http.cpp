@@ -204,6 +204,14 @@ void TestIEHttp::cancelFromProgressCallback()
   ie.ExecuteUrl(server_.url(QStringLiteral("/len")));
   QVERIFY(!ie.Canceled);
   QCOMPARE(ie.ResultMs.size(), qsizetype(kSmall));
+
+  // An owner's closing flag set before a transfer starts stops that transfer too: a new transfer
+  // resets StopRequest's flag, never this one.
+  std::atomic<bool> closing{true};
+  ie.SetAbortFlag(&closing);
+  ie.ExecuteUrl(server_.url(QStringLiteral("/big")));
+  QVERIFY(ie.Canceled);
+  QVERIFY(ie.BytesReadTotal < qint64(kBig));
 }
 
 void TestIEHttp::unpacking_data()

@@ -76,6 +76,8 @@ bool TThreadVote::send(TIEHttp &http, const QStringList &pieces)
 void TThreadVote::Execute()
 {
   TIEHttp http(settings_.cookies);
+  // A Close that lands between two votes must still stop the next transfer.
+  http.SetAbortFlag(&closing_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     current_ = &http;

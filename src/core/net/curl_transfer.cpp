@@ -121,7 +121,7 @@ size_t CurlTransfer::onWrite(char *data, size_t size, size_t count, void *self)
 {
   auto *t = static_cast<CurlTransfer *>(self);
   const size_t bytes = size * count;
-  if (t->cancel_ && t->cancel_->load()) {
+  if (t->stopAsked()) {
     t->reason_ = End::Canceled;
     return 0;
   }
@@ -132,11 +132,11 @@ size_t CurlTransfer::onWrite(char *data, size_t size, size_t count, void *self)
   }
   if (t->callbacks_->body && !t->callbacks_->body(data, bytes)) {
     if (t->reason_ == End::Done)
-      t->reason_ = (t->cancel_ && t->cancel_->load()) ? End::Canceled : End::Refused;
+      t->reason_ = t->stopAsked() ? End::Canceled : End::Refused;
     return 0;
   }
   // The body callback may have asked to stop; the next block would be wasted.
-  if (t->cancel_ && t->cancel_->load()) {
+  if (t->stopAsked()) {
     t->reason_ = End::Canceled;
     return 0;
   }
@@ -185,7 +185,7 @@ bool CurlTransfer::uploadPhaseOpen(curl_off_t ulTotal, curl_off_t ulNow) const
 int CurlTransfer::onProgress(void *self, curl_off_t, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
 {
   auto *t = static_cast<CurlTransfer *>(self);
-  if (t->cancel_ && t->cancel_->load()) {
+  if (t->stopAsked()) {
     t->reason_ = End::Canceled;
     return 1;
   }

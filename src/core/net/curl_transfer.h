@@ -57,6 +57,10 @@ public:
   End perform(const Callbacks &callbacks, const Limits &limits, const QByteArray *uploadBody,
               const std::atomic<bool> *cancel);
 
+  // A second stop flag that outlives single transfers (a worker's closing flag): perform() never
+  // clears it, so a close that lands just before a transfer starts still stops that transfer.
+  void setAbortFlag(const std::atomic<bool> *abort) { abort_ = abort; }
+
   // libcurl's text for the last failure (no header or cookie ever appears in it).
   QString errorText() const { return errorText_; }
   long statusCode() const;
@@ -84,6 +88,8 @@ private:
   qint64 uploaded_ = 0;
   qint64 bodyBytes_ = 0;
   const std::atomic<bool> *cancel_ = nullptr;
+  const std::atomic<bool> *abort_ = nullptr;
+  bool stopAsked() const { return (cancel_ && cancel_->load()) || (abort_ && abort_->load()); }
   End reason_ = End::Done;
   qint64 lastMoved_ = -1;
   std::chrono::steady_clock::time_point lastMoveTime_;

@@ -178,6 +178,12 @@ void TIEHttp::ExecuteToFile(const QString &url, const QString &targetPath)
     throw EIEHttpError(QStringLiteral("Could not write %1: %2").arg(targetPath, file.errorString()));
 }
 
+void TIEHttp::SetAbortFlag(const std::atomic<bool> *abort)
+{
+  abort_ = abort;
+  transfer_.setAbortFlag(abort);
+}
+
 void TIEHttp::run(Sink &sink)
 {
   if (WorkingStatus == 1)
@@ -273,7 +279,7 @@ void TIEHttp::run(Sink &sink)
       return false;
     if (OnPacketRead)
       OnPacketRead(*this);
-    return !stop_.load();
+    return !stopAsked();
   };
 
   CurlTransfer::Limits limits;
@@ -318,7 +324,7 @@ void TIEHttp::run(Sink &sink)
   if (tooLarge || end == CurlTransfer::End::TooLarge)
     fail(QStringLiteral("The reply is larger than %1 bytes")
              .arg(contentEncoded_ ? qMin(limit, MaxUnpackedSize) : limit));
-  if (end == CurlTransfer::End::Canceled || (end == CurlTransfer::End::Refused && stop_)) {
+  if (end == CurlTransfer::End::Canceled || (end == CurlTransfer::End::Refused && stopAsked())) {
     Canceled = true;
     ResultMs.clear();
     return;

@@ -88,6 +88,10 @@ public:
 
   // Safe from any thread and from OnPacketRead.
   void StopRequest() { stop_ = true; }
+  // A flag the owner keeps for its whole life (a worker's appClosing): once it is set, every transfer
+  // of this object stops as StopRequest would, including one that starts after it was set.
+  // StopRequest's own flag is reset by each new transfer; this one never is.
+  void SetAbortFlag(const std::atomic<bool> *abort);
   double GetProgress() const;
   int GetProgressPercentage() const;
   // Whether any network interface other than loopback is up with an address.
@@ -98,11 +102,13 @@ public:
 private:
   class Sink;
   void run(Sink &sink);
+  bool stopAsked() const { return stop_.load() || (abort_ && abort_->load()); }
 
   CookieJarPtr jar_;
   CurlTransfer transfer_;
   QList<FormTextVar> vars_;
   std::atomic<bool> stop_{false};
+  const std::atomic<bool> *abort_ = nullptr;
   QByteArray uploadBody_;
   bool contentEncoded_ = false;
 };

@@ -127,6 +127,8 @@ void TThreadDownloadQueue::run()
   TIEHttp ie1;
   ie1.UnzipMethod = QStringLiteral("G");
   ie1.BlockingMode = true;
+  // Closing may land between the flag check and the start of a transfer; this flag is never reset.
+  ie1.SetAbortFlag(&flags_.appClosingFlag());
   ie1.OnPacketRead = [this](TIEHttp &ie) { progressStep(ie); };
   {
     std::lock_guard lock(mutex_);
