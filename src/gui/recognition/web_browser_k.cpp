@@ -1,0 +1,208 @@
+#include "recognition/web_browser_k.h"
+
+#include "recognition/rendered_html_serialiser.h"
+
+#include <QAction>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include <cmath>
+
+namespace pictavo {
+
+namespace {
+
+constexpr int kCheckIntervalMs = 1000;
+
+bool isAboutBlank(const QUrl &url)
+{
+  return url.toString().compare(u"about:blank", Qt::CaseInsensitive) == 0;
+}
+
+BrowserSnapshot snapshotFrom(const QVariant &value)
+{
+  BrowserSnapshot s;
+  const QVariantMap map = value.toMap();
+  s.hasDocument = map.value(QStringLiteral("hasDocument")).toBool();
+  s.hasRootElement = map.value(QStringLiteral("hasRoot")).toBool();
+  s.inner = map.value(QStringLiteral("inner")).toString();
+  s.source = map.value(QStringLiteral("source")).toString();
+  return s;
+}
+
+} // namespace
+
+TWebBrowserKPage::TWebBrowserKPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile ? profile : QWebEngineProfile::defaultProfile(), parent)
+{
+}
+
+bool TWebBrowserKPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+  if (beforeNavigate && beforeNavigate(url, type, isMainFrame))
+    return false;
+  return true;
+}
+
+TWebBrowserK::TWebBrowserK(QWebEngineProfile *profile, QWidget *parent) : QWebEngineView(parent)
+{
+  page_ = new TWebBrowserKPage(profile, this);
+  setPage(page_);
+
+  timer1 = new QTimer(this);
+  timer1->setInterval(kCheckIntervalMs);
+  connect(timer1, &QTimer::timeout, this, &TWebBrowserK::TimerChecKHTML);
+
+  page_->beforeNavigate = [this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+    return WebBrowser_BeforeNavigate2(url, type, isMainFrame);
+  };
+  connect(page_, &QWebEnginePage::urlChanged, this, &TWebBrowserK::WebBrowser_NavigateComplete2);
+  connect(page_, &QWebEnginePage::loadFinished, this, &TWebBrowserK::WebBrowser_DocumentComplete);
+  connect(page_, &QWebEnginePage::titleChanged, this, &TWebBrowserK::TitleChange);
+  connect(page_->action(QWebEnginePage::Back), &QAction::enabledChanged, this,
+          [this](bool on) { emit CommandStateChange(2, on); });
+  connect(page_->action(QWebEnginePage::Forward), &QAction::enabledChanged, this,
+          [this](bool on) { emit CommandStateChange(1, on); });
+}
+
+TWebBrowserK::~TWebBrowserK()
+{
+  // The page's navigation hook must not reach a half-destroyed view.
+  page_->beforeNavigate = nullptr;
+  timer1->stop();
+}
+
+void TWebBrowserK::Navigate(const QString &url)
+{
+  load(QUrl(url));
+}
+
+QString TWebBrowserK::LocationURL() const
+{
+  return page_->url().toString();
+}
+
+QString TWebBrowserK::GetBrowserHtml2() const
+{
+  return snapshot_.hasRootElement ? snapshot_.source : QString();
+}
+
+QString TWebBrowserK::GetBrowserHtml1_EWB() const
+{
+  return snapshot_.hasDocument ? snapshot_.source : QString();
+}
+
+QString TWebBrowserK::GetBrowserHtml_Inner() const
+{
+  return snapshot_.hasRootElement ? snapshot_.inner : QString();
+}
+
+void TWebBrowserK::requestSnapshot(std::function<void(const BrowserSnapshot &)> done)
+{
+  QPointer<TWebBrowserK> self(this);
+  page_->runJavaScript(BrowserSnapshotScript(), QWebEngineScript::ApplicationWorld,
+                       [self, done = std::move(done)](const QVariant &value) {
+                         if (!self)
+                           return;
+                         BrowserSnapshot s = snapshotFrom(value);
+                         s.location = self->LocationURL();
+                         self->snapshot_ = s;
+                         if (done)
+                           done(s);
+                       });
+}
+
+int TWebBrowserK::GetIEVersionMajor()
+{
+  const QString version = QString::fromLatin1(qWebEngineChromiumVersion());
+  bool ok = false;
+  const int major = version.section(u'.', 0, 0).toInt(&ok);
+  return ok ? major : 0;
+}
+
+void TWebBrowserK::CheckIfNewHTML()
+{
+  if (checkRunning_) {
+    checkAgain_ = true;
+    return;
+  }
+  checkRunning_ = true;
+  requestSnapshot([this](const BrowserSnapshot &s) { finishCheck(s); });
+}
+
+void TWebBrowserK::finishCheck(const BrowserSnapshot &snapshot)
+{
+  bool raised = false;
+  const QString h = snapshot.hasRootElement ? snapshot.inner : QString();
+  if (!h.isEmpty()) {
+    last_html_check_dt = QDateTime::currentDateTimeUtc();
+    if (current_url != last_url) {
+      // The previous address goes into current_url, so the next check raises the event once more
+      // (the addresses still differ then); the owner filters the repeat.
+      current_url = last_url;
+      last_url = snapshot.location;
+      last_html_ajax = h;
+      raised = true;
+    } else if (h != last_html_ajax) {
+      last_html_ajax = h;
+      raised = true;
+    }
+  }
+  checkRunning_ = false;
+  if (raised)
+    emit NewHTML();
+  emit checkDone(raised);
+  if (checkAgain_) {
+    checkAgain_ = false;
+    CheckIfNewHTML();
+  }
+}
+
+bool TWebBrowserK::WebBrowser_BeforeNavigate2(const QUrl &url, QWebEnginePage::NavigationType type,
+                                              bool isMainFrame)
+{
+  if (isAboutBlank(url))
+    return false;
+  // A server redirect continues a navigation already let through; it is no new start.
+  if (type == QWebEnginePage::NavigationTypeRedirect)
+    return false;
+  const QString address = url.toString();
+  original_url = address;
+  current_url = address;
+  timer1->stop();
+  last_html_ajax.clear();
+  bool cancel = false;
+  emit BeforeNavigate2(address, isMainFrame, &cancel);
+  return cancel;
+}
+
+void TWebBrowserK::WebBrowser_NavigateComplete2(const QUrl &url)
+{
+  CheckIfNewHTML();
+  timer1->start();
+  emit NavigateComplete2(url.toString());
+}
+
+void TWebBrowserK::WebBrowser_DocumentComplete(bool ok)
+{
+  timer1->stop();
+  CheckIfNewHTML();
+  emit DocumentComplete(LocationURL(), ok);
+  emit DownloadComplete();
+}
+
+void TWebBrowserK::TimerChecKHTML()
+{
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  // Absolute difference: a clock set back counts as time passed.
+  if (last_html_check_dt.isValid() && std::llabs(last_html_check_dt.msecsTo(now)) < kCheckIntervalMs)
+    return;
+  timer1->stop();
+  CheckIfNewHTML();
+  timer1->start();
+}
+
+} // namespace pictavo
