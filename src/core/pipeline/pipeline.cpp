@@ -1,0 +1,275 @@
+#include "pipeline/pipeline.h"
+
+#include "pipeline/queue_commands.h"
+#include "recognition/paginator.h"
+#include "support/file_listing.h"
+#include "support/file_paths.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace pictavo {
+
+namespace {
+
+const QString kPartPrefix = QStringLiteral(".pictavo-");
+const QString kPartSuffix = QStringLiteral(".part");
+
+// Whether any session slot other than the own one is held by a running instance.
+bool otherInstanceRunning(const DownloadSession &session, int slotCount)
+{
+  for (int n = 1; n <= slotCount; ++n)
+    if (n != session.slot() && MutexExists(DownloadSession::SessionNameOf(n)))
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool IsPartialDownloadName(const QString &fileName)
+{
+  return fileName.startsWith(kPartPrefix) && fileName.endsWith(kPartSuffix) &&
+         fileName.size() > kPartPrefix.size() + kPartSuffix.size();
+}
+
+int DeleteLeftoverPartFiles(const QString &folder, const QDateTime &notAfter)
+{
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    return 0;
+  int deleted = 0;
+  // Links are not followed: a link to a folder could lead out of the pictures folder or loop.
+  QDirIterator it(folder, {kPartPrefix + u'*' + kPartSuffix}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo info = it.fileInfo();
+    if (info.isSymLink() || !IsPartialDownloadName(info.fileName()))
+      continue;
+    if (info.lastModified() > notAfter)
+      continue;
+    deleted += QFile::remove(info.absoluteFilePath()) ? 1 : 0;
+  }
+  return deleted;
+}
+
+Pipeline::Pipeline(PipelineHost &host, Config config)
+    : host_(host), config_(std::move(config)), session_(config_.dataFolder, config_.timing,
+                                                        [&host](const QString &notice) { host.LogMessage(notice); }),
+      picturesDb_(config_.dataFolder, config_.picturesFolder, config_.userPicturesFolder),
+      queueLogs_(config_.dataFolder)
+{
+  picturesDb_.SetHooks(config_.dbHooks);
+}
+
+Pipeline::~Pipeline()
+{
+  Close();
+}
+
+bool Pipeline::Start()
+{
+  if (started_)
+    return true;
+  if (!session_.TakeSlot(config_.sessionSlots))
+    return false;
+  started_ = true;
+  deleteOwnHalfWrittenQueueFiles();
+  // PAGE_WORKER_START
+  picturesDb_.Open();
+  const QString pictures = picturesDb_.PicturesFolder();
+  cleanLeftoverParts();
+  TThreadDownloadQueue::Config workerConfig{config_.timing, pictures, config_.subfolder, config_.previewSize,
+                                            config_.freeSpace};
+  downloadWorker_ = std::make_unique<TThreadDownloadQueue>(queues_, host_, &session_, std::move(workerConfig));
+  downloadWorker_->start();
+  return true;
+}
+
+void Pipeline::deleteOwnHalfWrittenQueueFiles()
+{
+  // A run of this slot that died while writing a queue file left "<name>.txt.XXXXXX" behind. It never
+  // held a queued line (the line is queued only once its file is whole), and nobody else writes
+  // names of this slot, so they can go before anything is written.
+  for (QueueId id : {QueueId::Q1, QueueId::Q2}) {
+    const QString folder = session_.queueFolder(id);
+    for (const QString &name : ListFiles(folder, session_.sessionName() + u"_*"_qs))
+      if (!name.endsWith(u".txt", Qt::CaseInsensitive))
+        QFile::remove(JoinPath(folder, name));
+  }
+}
+
+void Pipeline::cleanLeftoverParts()
+{
+  // A leftover is a crash's: our own worker has not started yet. Another running instance may be
+  // writing into the same folder, so while one runs only files untouched for a long time go.
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QDateTime notAfter = otherInstanceRunning(session_, config_.sessionSlots)
+                                 ? now.addSecs(-qint64(config_.stalePartAge.count()) * 60)
+                                 : now.addSecs(1);
+  const int deleted = DeleteLeftoverPartFiles(picturesDb_.PicturesFolder(), notAfter);
+  if (deleted > 0 && config_.debugMode)
+    host_.LogMessage(QStringLiteral("removed %1 unfinished download file(s)").arg(deleted));
+}
+
+void Pipeline::RequestClose()
+{
+  queues_.flags.setAppClosing();
+  if (downloadWorker_)
+    downloadWorker_->Close();
+  // PAGE_WORKER_CLOSE
+}
+
+bool Pipeline::WaitClosed(std::chrono::milliseconds timeout)
+{
+  QElapsedTimer clock;
+  clock.start();
+  auto waitFor = [&](QThread *thread) {
+    if (!thread)
+      return true;
+    const qint64 left = qMax<qint64>(0, timeout.count() - clock.elapsed());
+    return thread->wait(QDeadlineTimer(left));
+  };
+  // The page worker first: it may be waiting for a picture saver, which queues into q1.
+  bool ended = true;
+  // PAGE_WORKER_WAIT
+  ended = waitFor(downloadWorker_.get()) && ended;
+  return ended;
+}
+
+void Pipeline::Close()
+{
+  if (!started_)
+    return;
+  RequestClose();
+  WaitClosed(std::chrono::milliseconds::max() / 2);
+}
+
+QString Pipeline::picturesFolder()
+{
+  return picturesDb_.ResolvePicturesFolder();
+}
+
+void Pipeline::setFolders(const QString &picturesFolder, const QString &subfolder)
+{
+  picturesDb_.SetPicturesFolder(picturesFolder);
+  config_.subfolder = subfolder;
+  const QString resolved = picturesDb_.ResolvePicturesFolder();
+  if (downloadWorker_)
+    downloadWorker_->setFolders(resolved, subfolder);
+}
+
+QString Pipeline::DownloadFolder(const QString &subfolder)
+{
+  QString folder = picturesDb_.ResolvePicturesFolder();
+  if (!folder.endsWith(u'/'))
+    folder += u'/';
+  return folder + subfolder;
+}
+
+QString Pipeline::AbsoluteAddress(const QString &address) const
+{
+  if (address.startsWith(u"http://", Qt::CaseInsensitive) || address.startsWith(u"https://", Qt::CaseInsensitive))
+    return address;
+  if (config_.sitePrefix.isEmpty())
+    return address;
+  return config_.sitePrefix + (address.startsWith(u'/') ? QString() : QStringLiteral("/")) + address;
+}
+
+bool Pipeline::Idle() const
+{
+  return queues_.q1.Count() == 0 && queues_.q2.Count() == 0 && queues_.queue_temp.Count() == 0;
+}
+
+Pipeline::QueueResult Pipeline::queuePage(QueueListModel &list, const QString &pageUrl, const QString &kind,
+                                          int sizeIndex, const QString &tags, const QString &folder)
+{
+  const QString address = AbsoluteAddress(QueueLineField(pageUrl.trimmed()));
+  if (address.isEmpty() || queues_.flags.anyCancel())
+    return QueueResult::Refused;
+  if (kind == kPictureKindPage) {
+    if (queues_.Q1Contains(address) || queues_.Q2Contains(address) || queues_.QueueTempContains(address))
+      return QueueResult::AlreadyQueued;
+    const QString key = picturesDb_.FindImageIdXByPageUrl(address);
+    if (!key.isEmpty() && !picturesDb_.FindLocalFile(key).isEmpty())
+      return QueueResult::OnDisk;
+  } else if (queues_.Q2Contains(address + u'|' + kind + u'|')) {
+    return QueueResult::AlreadyQueued;
+  }
+  PageLine page;
+  page.pageUrl = address;
+  page.kind = kind == kListingKindPage ? PageKind::Listing : PageKind::Picture;
+  page.sizeIndex = sizeIndex;
+  page.tags = tags;
+  page.folder = folder;
+  const QString line = FormatPageLine(page);
+  EnqueueLine(queues_, &session_, QueueId::Q2, SessionFileKind::PageLine, line);
+  list.AddToListViewQueue(kQ2CaptionPrefix + address, line);
+  if (config_.debugMode)
+    host_.LogMessage(QStringLiteral("queing: ") + address);
+  queueLogs_.PageQueued(address);
+  return QueueResult::Queued;
+}
+
+Pipeline::QueueResult Pipeline::QueuePicturePage(QueueListModel &list, const QString &pageUrl, int sizeIndex,
+                                                 const QString &tags, const QString &folder)
+{
+  return queuePage(list, pageUrl, kPictureKindPage, sizeIndex, tags, folder);
+}
+
+Pipeline::QueueResult Pipeline::QueueListingPage(QueueListModel &list, const QString &pageUrl, int sizeIndex,
+                                                 const QString &tags, const QString &folder)
+{
+  return queuePage(list, pageUrl, kListingKindPage, sizeIndex, tags, folder);
+}
+
+QStringList Pipeline::ListingPageAddresses(QStringView html, const QString &pageUrl, const QString &sitePrefix,
+                                           QStringList *log)
+{
+  PaginatorResult read = ReadPaginator(html, pageUrl, sitePrefix, PagingFields{}, pageUrl);
+  if (log)
+    log->append(read.log);
+  if (!read.found || read.fields.maxPages < 1)
+    return {};
+  PagingFields fields = read.fields;
+  QStringList buildLog;
+  BuildPageUrlTemplate(fields, fields.maxPages, pageUrl, buildLog);
+  if (log)
+    log->append(buildLog);
+  const QString &t = fields.pageUrlTemplate;
+  if (t.isEmpty())
+    return {};
+  // The count comes from digits on the page: a hostile or broken paginator must not queue millions of
+  // lines, as the page menu refuses the same count.
+  const int last = qMin(fields.maxPages, kMaxGotoPageItems);
+  QStringList addresses;
+  for (int n = 1; n <= last; ++n) {
+    QString address = QString(t).replace(QString::fromUtf16(kPageNoPlaceholder), QString::number(n));
+    if (!address.contains(u"http"))
+      address = sitePrefix + address;
+    addresses.append(address);
+  }
+  return addresses;
+}
+
+int Pipeline::QueueAllListingPages(QueueListModel &list, QStringView html, const QString &pageUrl, int sizeIndex,
+                                   const QString &tags, const QString &folder, QStringList *log)
+{
+  QStringList addresses = ListingPageAddresses(html, pageUrl, config_.sitePrefix, log);
+  if (addresses.isEmpty())
+    addresses.append(pageUrl);
+  int queued = 0;
+  for (const QString &address : addresses)
+    queued += QueueListingPage(list, address, sizeIndex, tags, folder) == QueueResult::Queued ? 1 : 0;
+  return queued;
+}
+
+QStringList Pipeline::ResumeIncompleteSession(QueueListModel &list)
+{
+  return pictavo::ResumeIncompleteSession(queues_, session_, list);
+}
+
+} // namespace pictavo
