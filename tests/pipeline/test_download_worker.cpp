@@ -59,6 +59,9 @@ public:
       logs_ << report;
     ++lowDiskCalls;
   }
+  void ShowPrivatePanel(const QString &) override {}
+  void HidePrivatePanel() override {}
+  QString RenderInHiddenBrowser(const QString &, std::chrono::milliseconds) override { return QString(); }
 
   QStringList statuses(const QString &caption) const
   {

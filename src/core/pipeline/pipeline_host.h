@@ -14,12 +14,12 @@
 // while the worker may hold it (workers call the host with no queue lock held), and keep each call
 // short: the download worker calls ShowQueueStatus once per block read.
 //
-// Workers that come later add their calls here, each as a pure virtual with the same rules: the page
-// worker its approval panel (ShowPrivatePanel) and its hidden-browser fetch (RenderInHiddenBrowser),
-// the picture saver its calls.
+// Workers that come later add their calls here, each as a pure virtual with the same rules.
 
 #include <QImage>
 #include <QString>
+
+#include <chrono>
 
 namespace pictavo {
 
@@ -44,6 +44,18 @@ public:
   // The volume holding picturesFolder is nearly full; NotEnoughDiskSpaceReport gives the text and
   // whether to log it.
   virtual void NotEnoughDiskSpace(const QString &picturesFolder) = 0;
+
+  // The page worker met a picture that needs the user's approval at url: show the approval panel
+  // (centred) with its "Open page" button aimed at url. Called once per held page; the worker asks
+  // again only after HidePrivatePanel.
+  virtual void ShowPrivatePanel(const QString &url) = 0;
+  // The held page no longer asks for approval, or was skipped: hide the panel.
+  virtual void HidePrivatePanel() = 0;
+  // A page that only a browser fills (search results): open url in the hidden browser, wait up to
+  // wait for it to settle, and give its rendered HTML (in the old engine's style, upper-case tags);
+  // empty when nothing came. The worker takes a text holding "/BODY" as a whole page. While closing,
+  // return an empty text at once.
+  virtual QString RenderInHiddenBrowser(const QString &url, std::chrono::milliseconds wait) = 0;
 };
 
 } // namespace pictavo

@@ -1,0 +1,114 @@
+#include "pipeline/saver/save_image_thread.h"
+
+#include "library/pictures_db.h"
+#include "pipeline/download_session.h"
+#include "pipeline/queue_commands.h"
+#include "pipeline/queue_logs.h"
+#include "pipeline/saver/picture_address.h"
+
+#include <exception>
+
+namespace pictavo {
+
+bool RemoveFirstContaining(TThreadStringList &list, const QString &text)
+{
+  // QString::contains finds an empty text in every line: that would drop another saver's entry.
+  if (text.isEmpty())
+    return false;
+  ThreadStringListLock lock(list);
+  const qsizetype at = std::find_if(lock->cbegin(), lock->cend(),
+                                    [&](const QString &line) { return line.contains(text); }) -
+                       lock->cbegin();
+  if (at >= lock->size())
+    return false;
+  lock->removeAt(at);
+  return true;
+}
+
+TThreadSaveImage::TThreadSaveImage(Context context)
+    : queues_(context.queues), flags_(context.queues.flags), host_(context.host), session_(context.session),
+      picturesDb_(context.picturesDb), environment_(std::move(context.environment)), timing_(context.timing),
+      dataFolder_(std::move(context.dataFolder))
+{
+  environment_.report = [this](const QString &text) { ThreadSynchMessage(text); };
+  environment_.cancelInProgress = [this] { return flags_.anyCancel(); };
+}
+
+TThreadSaveImage::~TThreadSaveImage()
+{
+  wait();
+}
+
+QString TThreadSaveImage::QueuedLine() const
+{
+  std::lock_guard lock(mutex_);
+  return queuedLine_;
+}
+
+void TThreadSaveImage::ThreadSynchMessage(const QString &msg)
+{
+  host_.LogMessage(msg);
+  flags_.Pause(timing_.failurePause);
+}
+
+void TThreadSaveImage::ThreadSynchURL(const QString &url, const QString &queueLine)
+{
+  host_.AddToListViewQueue(url, queueLine);
+}
+
+void TThreadSaveImage::run()
+{
+  try {
+    save();
+  } catch (const std::exception &e) {
+    // A thread that lets an exception out ends the program; this one only loses its picture.
+    host_.LogMessage(QStringLiteral("save image: ") + QString::fromLocal8Bit(e.what()));
+  }
+  ThreadFinished = true;
+  RemoveFirstContaining(queues_.queue_temp, ImageData.PageUrl);
+}
+
+void TThreadSaveImage::save()
+{
+  const PicturePlan plan = PlanPictureSave(ImageData, RequestedSizeOf(RequestedImageSize), UserImageTags,
+                                           DownloadFolder, environment_);
+  if (!plan.ok()) {
+    // The search reported its own failures as they happened; only the cancel notice is left. It
+    // costs no pause: the page worker is waiting to empty its queue.
+    if (plan.failure == kCancelInProgressNotice)
+      host_.LogMessage(plan.failure);
+    return;
+  }
+  EnqueuePicture(plan.queueLine, plan.address.fileUrl);
+}
+
+void TThreadSaveImage::EnqueuePicture(const QString &queueLine, const QString &fileUrl)
+{
+  ThreadSynchURL(fileUrl, queueLine);
+  // The session file is written before the line enters q1, so a line in the queue is always on disk
+  // too and a crash in between loses nothing.
+  EnqueueLine(queues_, session_, QueueId::Q1, SessionFileKind::SavedPicture, queueLine);
+  {
+    std::lock_guard lock(mutex_);
+    queuedLine_ = queueLine;
+  }
+  QueueLogs(dataFolder_).PictureQueued(queueLine);
+  recordPicture();
+}
+
+void TThreadSaveImage::recordPicture()
+{
+  if (!picturesDb_)
+    return;
+  const QString imageIdX = ImageData.ImageId + u'_' + ImageData.ImageSecretID;
+  const int attempts = std::max(1, timing_.databaseAttempts);
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    if (picturesDb_->AddPictureRecord(imageIdX, ImageData.PageUrl))
+      return;
+    if (attempt == attempts || flags_.appClosing())
+      return;
+    ThreadSynchMessage(kDatabaseRecoveringReport);
+  }
+}
+
+} // namespace pictavo

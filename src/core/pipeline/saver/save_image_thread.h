@@ -1,0 +1,100 @@
+#pragma once
+// TThreadSaveImage: one short-lived thread per picture to save. It finds the address of the picture
+// file at the best size up to the one asked for (PlanPictureSave), then queues the q1 line: the row
+// in the queue list, the session file and q1, "queue1.log", and the picture's record in the pictures
+// database. It downloads nothing itself; the download worker does.
+//
+// Who starts it: the page worker, which fills the public fields, starts it, waits for ThreadFinished
+// and then frees it; or the window's "Save picture", which lets it free itself when finished
+// (connect QThread::finished to deleteLater).
+//
+// Every error report goes to the message log through the host and then holds the saver for
+// timing.failurePause; closing (appClosing) ends those pauses at once, and the host's calls return at
+// once while closing, so a closing program never waits long for a saver. Its page fetches cannot be
+// stopped halfway, though: a saver in the middle of one finishes that transfer (or its time-out).
+//
+// Whatever happens (found, not found, canceled, closing), the run ends by setting ThreadFinished and
+// then taking the picture's page address out of queue_temp.
+
+#include "pipeline/pipeline_host.h"
+#include "pipeline/pipeline_queues.h"
+#include "pipeline/pipeline_timing.h"
+#include "pipeline/saver/page_fetch.h"
+#include "recognition/image_data.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+namespace pictavo {
+
+class DownloadSession;
+class PicturesDb;
+
+inline const QString kDatabaseRecoveringReport = QStringLiteral("exception s1. recovering");
+
+// Removes the first line of list that contains text (case-sensitive), under the list's lock. An
+// empty text removes nothing. True when a line was removed.
+bool RemoveFirstContaining(TThreadStringList &list, const QString &text);
+
+class TThreadSaveImage : public QThread {
+public:
+  struct Context {
+    PipelineQueues &queues;
+    PipelineHost &host;
+    // Null: the line is only queued (no session file) / no record is kept.
+    DownloadSession *session = nullptr;
+    PicturesDb *picturesDb = nullptr;
+    // Site prefix, cookies, "flickr.log" path, tries and time-out of the page fetches. Its report
+    // and cancelInProgress are the saver's own and are replaced.
+    SaverEnvironment environment;
+    PipelineTiming timing;
+    // Where "queue1.log" goes.
+    QString dataFolder;
+  };
+
+  explicit TThreadSaveImage(Context context);
+  // Waits for the run to end.
+  ~TThreadSaveImage() override;
+
+  // Set before start().
+  TImageData ImageData;
+  int RequestedImageSize = 0; // 0 "Current" (the page's size), 1 "Large", 2 "Original"
+  QString UserImageTags;
+  QString DownloadFolder;
+
+  // Set as the last step but one of the run; the page worker polls it.
+  std::atomic<bool> ThreadFinished{false};
+
+  // After ThreadFinished: the q1 line queued, or empty when nothing was queued.
+  QString QueuedLine() const;
+
+  // An error report: to the message log, then a pause of timing.failurePause (ended by closing).
+  void ThreadSynchMessage(const QString &msg);
+  // The new q1 line's row in the queue list.
+  void ThreadSynchURL(const QString &url, const QString &queueLine);
+
+protected:
+  void run() override;
+
+private:
+  void save();
+  void EnqueuePicture(const QString &queueLine, const QString &fileUrl);
+  void recordPicture();
+
+  PipelineQueues &queues_;
+  QueueFlags &flags_;
+  PipelineHost &host_;
+  DownloadSession *const session_;
+  PicturesDb *const picturesDb_;
+  SaverEnvironment environment_;
+  const PipelineTiming timing_;
+  const QString dataFolder_;
+
+  mutable std::mutex mutex_; // guards queuedLine_
+  QString queuedLine_;
+};
+
+} // namespace pictavo
