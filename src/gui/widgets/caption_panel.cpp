@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSizeGrip>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -68,6 +69,12 @@ TCaptionPanelK::TCaptionPanelK(QWidget *parent) : QFrame(parent)
   content_ = new QWidget(this);
   content_->setObjectName(QStringLiteral("captionPanelContent"));
 
+  // A size grip resizes the nearest window or sub-window above it: the panel, not the main window.
+  setWindowFlag(Qt::SubWindow);
+  grip_ = new QSizeGrip(this);
+  grip_->setObjectName(QStringLiteral("captionPanelGrip"));
+  grip_->hide();
+
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);
@@ -83,6 +90,28 @@ void TCaptionPanelK::setCaption(const QString &text) { title_->setText(text); }
 bool TCaptionPanelK::captionButtonVisible() const { return !button_->isHidden(); }
 void TCaptionPanelK::setCaptionButtonVisible(bool visible) { button_->setVisible(visible); }
 void TCaptionPanelK::setCaptionButtonText(const QString &text) { button_->setText(text); }
+
+bool TCaptionPanelK::resizable() const { return !grip_->isHidden(); }
+
+void TCaptionPanelK::setResizable(bool on)
+{
+  grip_->setVisible(on);
+  grip_->raise();
+}
+
+void TCaptionPanelK::moveEvent(QMoveEvent *event)
+{
+  QFrame::moveEvent(event);
+  emit boundsChanged(geometry());
+}
+
+void TCaptionPanelK::resizeEvent(QResizeEvent *event)
+{
+  QFrame::resizeEvent(event);
+  grip_->adjustSize();
+  grip_->move(width() - grip_->width() - 1, height() - grip_->height() - 1);
+  emit boundsChanged(geometry());
+}
 
 void TCaptionPanelK::MakeHeaderVisible()
 {

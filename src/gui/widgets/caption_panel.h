@@ -13,6 +13,7 @@
 #include <QSize>
 
 class QLabel;
+class QSizeGrip;
 class QToolButton;
 
 namespace pictavo {
@@ -51,19 +52,29 @@ public:
 
   bool isDragging() const { return dragging_; }
 
+  // A grip in the lower right corner lets the user resize the panel; off by default.
+  bool resizable() const;
+  void setResizable(bool on);
+
 signals:
   void buttonClick();
+  // The panel moved or changed its size (by the user or the program), with its new geometry in the
+  // parent.
+  void boundsChanged(const QRect &geometry);
   // The mouse button was released over the caption bar, after MakeHeaderVisible has run.
   void mouseUp();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   QWidget *bar_;
   QLabel *title_;
   QToolButton *button_;
   QWidget *content_;
+  QSizeGrip *grip_;
   bool pressed_ = false;
   bool dragging_ = false;
   QPoint pressOffset_; // where in the panel the caption was grabbed

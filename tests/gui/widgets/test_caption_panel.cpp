@@ -106,6 +106,33 @@ private slots:
     QVERIFY(!panel.isDragging());
   }
 
+  void gripResizesThePanelOnly()
+  {
+    QWidget window;
+    window.resize(800, 600);
+    TCaptionPanelK panel(&window);
+    panel.setGeometry(100, 100, 300, 200);
+    panel.setResizable(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy bounds(&panel, &TCaptionPanelK::boundsChanged);
+    auto *grip = panel.findChild<QWidget *>(QStringLiteral("captionPanelGrip"));
+    QVERIFY(grip && grip->isVisible());
+    const QPoint from(grip->width() / 2, grip->height() / 2);
+    sendMouse(grip, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    const QPoint to = grip->mapToGlobal(from) + QPoint(50, 40);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip->mapFromGlobal(to)), QPointF(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grip, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(grip->mapFromGlobal(to)), QPointF(to), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grip, &up);
+    QCOMPARE(panel.size(), QSize(350, 240));
+    QCOMPARE(window.size(), QSize(800, 600));
+    QVERIFY(!bounds.isEmpty());
+    QCOMPARE(bounds.last().at(0).toRect(), QRect(100, 100, 350, 240));
+  }
+
   void captionButton()
   {
     QWidget window;
