@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace pictavo {
@@ -17,7 +18,7 @@ namespace {
 // The fallback: a frameless window that reports a click and never takes the focus.
 class BalloonWindow : public QWidget {
 public:
-  BalloonWindow(const QString &header, const QString &text, std::function<void()> onClick)
+  BalloonWindow(const QString &header, const QString &text, const QIcon &icon, std::function<void()> onClick)
       : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                              Qt::WindowDoesNotAcceptFocus),
         onClick_(std::move(onClick))
@@ -30,7 +31,12 @@ public:
     pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
     pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
     setPalette(pal);
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QHBoxLayout(this);
+    auto *picture = new QLabel(this);
+    picture->setPixmap(icon.pixmap(32, 32));
+    outer->addWidget(picture, 0, Qt::AlignTop);
+    auto *layout = new QVBoxLayout;
+    outer->addLayout(layout, 1);
     auto *h = new QLabel(header, this);
     QFont bold = h->font();
     bold.setBold(true);
@@ -86,7 +92,10 @@ void TBalloonNotice::ShowBalloon(const QString &header, const QString &text, Ico
     return;
   }
 
-  auto *w = new BalloonWindow(header, text, [this] { onClicked(); });
+  const QStyle::StandardPixmap picture = icon == Icon::Error     ? QStyle::SP_MessageBoxCritical
+                                          : icon == Icon::Warning ? QStyle::SP_MessageBoxWarning
+                                                                  : QStyle::SP_MessageBoxInformation;
+  auto *w = new BalloonWindow(header, text, QApplication::style()->standardIcon(picture), [this] { onClicked(); });
   window_ = w;
   w->adjustSize();
   QScreen *screen = QGuiApplication::primaryScreen();

@@ -3,7 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QSizeGrip>
+#include <QPainter>
+#include <QStyleOptionSizeGrip>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -11,8 +12,31 @@
 namespace pictavo {
 
 namespace {
+
 constexpr int kVisibleMargin = 100;
-}
+
+// Only draws the grip; the panel resizes itself from the grip's mouse events. (Qt's QSizeGrip
+// resizes the nearest window instead, and hides itself while that window is maximized.)
+class PanelGrip : public QWidget {
+public:
+  explicit PanelGrip(QWidget *parent) : QWidget(parent)
+  {
+    setFixedSize(16, 16);
+    setCursor(Qt::SizeFDiagCursor);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override
+  {
+    QPainter p(this);
+    QStyleOptionSizeGrip option;
+    option.initFrom(this);
+    option.corner = Qt::BottomRightCorner;
+    style()->drawControl(QStyle::CE_SizeGrip, &option, &p, this);
+  }
+};
+
+} // namespace
 
 QPoint HeaderVisiblePosition(const QRect &panel, const QSize &client)
 {
@@ -69,10 +93,9 @@ TCaptionPanelK::TCaptionPanelK(QWidget *parent) : QFrame(parent)
   content_ = new QWidget(this);
   content_->setObjectName(QStringLiteral("captionPanelContent"));
 
-  // A size grip resizes the nearest window or sub-window above it: the panel, not the main window.
-  setWindowFlag(Qt::SubWindow);
-  grip_ = new QSizeGrip(this);
+  grip_ = new PanelGrip(this);
   grip_->setObjectName(QStringLiteral("captionPanelGrip"));
+  grip_->installEventFilter(this);
   grip_->hide();
 
   auto *layout = new QVBoxLayout(this);
@@ -108,7 +131,6 @@ void TCaptionPanelK::moveEvent(QMoveEvent *event)
 void TCaptionPanelK::resizeEvent(QResizeEvent *event)
 {
   QFrame::resizeEvent(event);
-  grip_->adjustSize();
   grip_->move(width() - grip_->width() - 1, height() - grip_->height() - 1);
   emit boundsChanged(geometry());
 }
@@ -121,8 +143,40 @@ void TCaptionPanelK::MakeHeaderVisible()
   move(HeaderVisiblePosition(geometry(), parent->size()));
 }
 
+bool TCaptionPanelK::gripEvent(QEvent *event)
+{
+  switch (event->type()) {
+  case QEvent::MouseButtonPress: {
+    auto *e = static_cast<QMouseEvent *>(event);
+    if (e->button() != Qt::LeftButton)
+      return false;
+    gripping_ = true;
+    pressGlobal_ = e->globalPosition().toPoint();
+    pressSize_ = size();
+    return true;
+  }
+  case QEvent::MouseMove: {
+    if (!gripping_)
+      return false;
+    const QPoint delta = static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - pressGlobal_;
+    const QSize wanted = (pressSize_ + QSize(delta.x(), delta.y())).expandedTo(minimumSizeHint());
+    resize(wanted.boundedTo(maximumSize()));
+    return true;
+  }
+  case QEvent::MouseButtonRelease:
+    if (!gripping_)
+      return false;
+    gripping_ = false;
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool TCaptionPanelK::eventFilter(QObject *watched, QEvent *event)
 {
+  if (watched == grip_)
+    return gripEvent(event) || QFrame::eventFilter(watched, event);
   if (watched != bar_)
     return QFrame::eventFilter(watched, event);
   switch (event->type()) {

@@ -13,7 +13,6 @@
 #include <QSize>
 
 class QLabel;
-class QSizeGrip;
 class QToolButton;
 
 namespace pictavo {
@@ -70,12 +69,16 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  bool gripEvent(QEvent *event);
+
   QWidget *bar_;
   QLabel *title_;
   QToolButton *button_;
   QWidget *content_;
-  QSizeGrip *grip_;
+  QWidget *grip_;
   bool pressed_ = false;
+  bool gripping_ = false;
+  QSize pressSize_;
   bool dragging_ = false;
   QPoint pressOffset_; // where in the panel the caption was grabbed
   QPoint pressGlobal_;

@@ -110,7 +110,9 @@ private slots:
   {
     QWidget window;
     window.resize(800, 600);
-    TCaptionPanelK panel(&window);
+    // Given its parent after creation, as the main window does with its panels.
+    TCaptionPanelK panel;
+    panel.setParent(&window);
     panel.setGeometry(100, 100, 300, 200);
     panel.setResizable(true);
     window.show();
