@@ -32,26 +32,21 @@ MessageBoxPresenter &presenterSlot()
 QMessageBox::StandardButton presentWithQMessageBox(const MessageBoxRequest &request)
 {
   QMessageBox::Icon icon = QMessageBox::Information;
-  QString title;
   switch (request.kind) {
   case DialogKind::Warning:
     icon = QMessageBox::Warning;
-    title = QStringLiteral("Warning");
     break;
   case DialogKind::Error:
     icon = QMessageBox::Critical;
-    title = QStringLiteral("Error");
     break;
   case DialogKind::Information:
     icon = QMessageBox::Information;
-    title = QStringLiteral("Information");
     break;
   case DialogKind::Confirmation:
     icon = QMessageBox::Question;
-    title = QStringLiteral("Confirm");
     break;
   }
-  QMessageBox box(icon, title, request.text, request.buttons, request.owner);
+  QMessageBox box(icon, request.title, request.text, request.buttons, request.owner);
   box.setTextFormat(Qt::PlainText);
   return QMessageBox::StandardButton(box.exec());
 }
@@ -129,7 +124,7 @@ void InstallMessageBoxes()
 {
   SetMessageHandler([](MessageKind kind, const QString &text) {
     present({kind == MessageKind::Error ? DialogKind::Error : DialogKind::Information, text, QMessageBox::Ok,
-             nullptr});
+             nullptr, QString()});
   });
   // The keyboard can only be asked on the GUI thread; the Ctrl key matters for the user's own
   // commands there, so other threads get false.
@@ -145,18 +140,20 @@ void InstallMessageBoxes()
 
 void ShowInfoOn(QWidget *owner, const QString &text)
 {
-  present({DialogKind::Information, text, QMessageBox::Ok, owner});
+  present({DialogKind::Information, text, QMessageBox::Ok, owner, QString()});
 }
 
 void ShowErrorOn(QWidget *owner, const QString &text)
 {
-  present({DialogKind::Error, text, QMessageBox::Ok, owner});
+  present({DialogKind::Error, text, QMessageBox::Ok, owner, QString()});
 }
 
 QMessageBox::StandardButton MessageDialog(const QString &text, DialogKind kind,
                                           QMessageBox::StandardButtons buttons, int)
 {
-  return present({kind, text, buttons, nullptr});
+  static const QString titles[] = {QStringLiteral("Warning"), QStringLiteral("Error"),
+                                   QStringLiteral("Information"), QStringLiteral("Confirm")};
+  return present({kind, text, buttons, nullptr, titles[int(kind)]});
 }
 
 } // namespace pictavo

@@ -23,6 +23,7 @@ struct MessageBoxRequest {
   QString text;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QWidget *owner = nullptr; // none: centred on the screen
+  QString title;             // ShowInfo and ShowError have none; MessageDialog names its kind
 };
 
 // What presents a request and gives the button pressed (QMessageBox::NoButton when dismissed). The

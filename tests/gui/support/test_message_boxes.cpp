@@ -19,6 +19,7 @@ struct Seen {
   DialogKind kind;
   QString text;
   QMessageBox::StandardButtons buttons;
+  QString title;
   bool onGuiThread;
 };
 
@@ -39,7 +40,7 @@ private slots:
     answer_ = QMessageBox::Ok;
     SetMessageBoxesClosing(false);
     SetMessageBoxPresenter([this](const MessageBoxRequest &r) {
-      seen_.append({r.kind, r.text, r.buttons, QThread::currentThread() == qApp->thread()});
+      seen_.append({r.kind, r.text, r.buttons, r.title, QThread::currentThread() == qApp->thread()});
       return answer_;
     });
   }
@@ -80,6 +81,9 @@ private slots:
     QCOMPARE(seen_[1].kind, DialogKind::Error);
     QCOMPARE(seen_[2].kind, DialogKind::Confirmation);
     QCOMPARE(seen_[2].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(seen_[0].title, QString());
+    QCOMPARE(seen_[1].title, QString());
+    QCOMPARE(seen_[2].title, QStringLiteral("Confirm"));
     for (const Seen &s : seen_)
       QVERIFY(s.onGuiThread);
     QCOMPARE(dialogAnswer, QMessageBox::Yes);
