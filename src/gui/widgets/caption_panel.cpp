@@ -71,6 +71,7 @@ TCaptionPanelK::TCaptionPanelK(QWidget *parent) : QFrame(parent)
   bar_->setCursor(Qt::SizeAllCursor);
 
   title_ = new QLabel(bar_);
+  title_->setTextFormat(Qt::PlainText);
   // The title must not swallow the presses that start a drag.
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   QFont titleFont = title_->font();
