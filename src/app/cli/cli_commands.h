@@ -24,6 +24,19 @@ int runSearch(const QStringList &args);
 // pictavo-cli rate --data DIR [--services URL] [--key N] ... KEY N
 int runRate(const QStringList &args);
 
+// pictavo-cli save [--size current|large|original] [--tags T] [--folder SUBFOLDER] ... URL...
+int runSave(const QStringList &args);
+inline constexpr char kSaveUsage[] =
+    "[--size current|large|original] [--tags T] [--folder SUBFOLDER] [--pictures DIR] [--site PREFIX] "
+    "[--all-pages] [--skip-private] [--cookies FILE] [--data DIR] URL...";
+// pictavo-cli sessions [--resume|--discard] [--data DIR] ...
+int runSessions(const QStringList &args);
+inline constexpr char kSessionsUsage[] =
+    "[--resume|--discard] [--data DIR] [--pictures DIR] [--site PREFIX] [--skip-private] [--cookies FILE]";
+// pictavo-cli db check|rescan [--data DIR] [--pictures DIR]
+int runDb(const QStringList &args);
+inline constexpr char kDbUsage[] = "check|rescan [--data DIR] [--pictures DIR]";
+
 // Reads the value of the option args[i], given as "--name=value" or as "--name value": strips
 // "=value" from name and leaves i on the last argument used. False when the value is missing.
 inline bool TakeOptionValue(const QStringList &args, qsizetype &i, QString &name, QString &value)

@@ -20,6 +20,9 @@ const Command kCommands[] = {
   {"tags", "get FILE | set FILE TAGS", runTags},
   {"search", "--pictures DIR [--data DIR] TEXT", runSearch},
   {"rate", "--data DIR [--services URL] [--key N] [--page URL] [--account NAME] [--picture-url URL] [--title TEXT] KEY N", runRate},
+  {"save", kSaveUsage, runSave},
+  {"sessions", kSessionsUsage, runSessions},
+  {"db", kDbUsage, runDb},
 };
 
 int usage(int status)

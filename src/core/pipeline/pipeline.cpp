@@ -1,5 +1,6 @@
 #include "pipeline/pipeline.h"
 
+#include "pipeline/page_expansion_worker.h"
 #include "pipeline/queue_commands.h"
 #include "recognition/paginator.h"
 #include "support/file_listing.h"
@@ -57,12 +58,16 @@ int DeleteLeftoverPartFiles(const QString &folder, const QDateTime &notAfter)
 }
 
 Pipeline::Pipeline(PipelineHost &host, Config config)
-    : host_(host), config_(std::move(config)), session_(config_.dataFolder, config_.timing,
-                                                        [&host](const QString &notice) { host.LogMessage(notice); }),
+    : host_(host), config_(std::move(config)), session_(config_.dataFolder, config_.timing, config_.sessionNotices),
       picturesDb_(config_.dataFolder, config_.picturesFolder, config_.userPicturesFolder),
       queueLogs_(config_.dataFolder)
 {
   picturesDb_.SetHooks(config_.dbHooks);
+}
+
+void Pipeline::PageWorkerDeleter::operator()(TThreadQueue2 *worker) const
+{
+  delete worker;
 }
 
 Pipeline::~Pipeline()
@@ -78,7 +83,14 @@ bool Pipeline::Start()
     return false;
   started_ = true;
   deleteOwnHalfWrittenQueueFiles();
-  // PAGE_WORKER_START
+  TThreadQueue2::Config pageConfig;
+  pageConfig.timing = config_.timing;
+  pageConfig.sitePrefix = config_.sitePrefix;
+  pageConfig.cookies = config_.cookies;
+  pageConfig.dataFolder = config_.dataFolder;
+  pageConfig.debugMode = config_.debugMode;
+  pageWorker_.reset(new TThreadQueue2(queues_, host_, &session_, &picturesDb_, std::move(pageConfig)));
+  pageWorker_->start();
   picturesDb_.Open();
   const QString pictures = picturesDb_.PicturesFolder();
   cleanLeftoverParts();
@@ -110,9 +122,7 @@ void Pipeline::cleanLeftoverParts()
   const QDateTime notAfter = otherInstanceRunning(session_, config_.sessionSlots)
                                  ? now.addSecs(-qint64(config_.stalePartAge.count()) * 60)
                                  : now.addSecs(1);
-  const int deleted = DeleteLeftoverPartFiles(picturesDb_.PicturesFolder(), notAfter);
-  if (deleted > 0 && config_.debugMode)
-    host_.LogMessage(QStringLiteral("removed %1 unfinished download file(s)").arg(deleted));
+  leftoverPartsDeleted_ = DeleteLeftoverPartFiles(picturesDb_.PicturesFolder(), notAfter);
 }
 
 void Pipeline::RequestClose()
@@ -120,7 +130,8 @@ void Pipeline::RequestClose()
   queues_.flags.setAppClosing();
   if (downloadWorker_)
     downloadWorker_->Close();
-  // PAGE_WORKER_CLOSE
+  if (pageWorker_)
+    pageWorker_->Close();
 }
 
 bool Pipeline::WaitClosed(std::chrono::milliseconds timeout)
@@ -134,8 +145,7 @@ bool Pipeline::WaitClosed(std::chrono::milliseconds timeout)
     return thread->wait(QDeadlineTimer(left));
   };
   // The page worker first: it may be waiting for a picture saver, which queues into q1.
-  bool ended = true;
-  // PAGE_WORKER_WAIT
+  bool ended = waitFor(pageWorker_.get());
   ended = waitFor(downloadWorker_.get()) && ended;
   return ended;
 }

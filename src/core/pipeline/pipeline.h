@@ -12,8 +12,8 @@
 //   pipeline.Close();
 //
 // The pipeline owns no window thing: the queue list (QueueListModel) stays with the host, and the
-// entry points that add rows take it as an argument, on the thread that owns it. Workers reach the
-// host only through PipelineHost.
+// entry points that add rows take it as an argument, on the thread that owns it. Only the workers
+// call the host (PipelineHost), never the pipeline on its owner's thread.
 //
 // Closing: Close() sets appClosing (every worker sleep ends at once, a running transfer stops) and
 // joins the workers. Whatever was not finished stays in the session folder for the next start. The
@@ -74,6 +74,8 @@ public:
     int sessionSlots = kSessionSlots;
     // The pictures database's notices; default ShowInfo for the user's notices, none for the log.
     PicturesDb::Hooks dbHooks;
+    // The session's notices ("Could not lock found_session"), on the owner's thread; default ShowInfo.
+    DownloadSession::NoticeSink sessionNotices;
     // Leftover ".part" files older than this are deleted at start even while another instance
     // runs (its transfers keep their files fresh); with no other instance running, all of them.
     std::chrono::minutes stalePartAge{60};
@@ -116,6 +118,8 @@ public:
   TThreadQueue2 *pageWorker() { return pageWorker_.get(); }
   TThreadDownloadQueue *downloadWorker() { return downloadWorker_.get(); }
   const Config &config() const { return config_; }
+  // How many leftover ".part" files Start() deleted.
+  int leftoverPartsDeleted() const { return leftoverPartsDeleted_; }
 
   // The resolved pictures folder.
   QString picturesFolder();
@@ -173,6 +177,7 @@ private:
   std::unique_ptr<TThreadQueue2, PageWorkerDeleter> pageWorker_;
   std::unique_ptr<TThreadDownloadQueue> downloadWorker_;
   bool started_ = false;
+  int leftoverPartsDeleted_ = 0;
 };
 
 } // namespace pictavo

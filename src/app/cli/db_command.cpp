@@ -1,0 +1,89 @@
+// pictavo-cli db: the pictures database's two menu commands.
+//   db check  [--data DIR]                 "Check database": drops damaged lines of pd_images.db
+//   db rescan [--data DIR] [--pictures DIR] "Rescan Output Path": rebuilds pd_files.db
+// The repair refuses while a pictavo instance runs (its queues may still hold pictures whose lines
+// it would write), as the window refuses while its own queues are not empty.
+
+#include "cli_commands.h"
+#include "library/pictures_db.h"
+#include "pipeline/download_session.h"
+#include "platform/named_mutex.h"
+#include "platform/program_folders.h"
+#include "support/file_listing.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace pictavo::cli {
+
+namespace {
+
+int usageError(const QString &message)
+{
+  QTextStream(stderr) << "pictavo-cli db: " << message << "\nusage: pictavo-cli db " << kDbUsage << '\n';
+  return 2;
+}
+
+// Whether a pictavo instance holds a session of this data folder: its queues may hold lines.
+bool instanceRunning(const QString &dataFolder)
+{
+  DownloadSession probe(dataFolder);
+  for (const QString &m : ListFiles(probe.sessionFolder(), u"*.session"_qs))
+    if (MutexExists(m.left(m.size() - int(qstrlen(".session")))))
+      return true;
+  return false;
+}
+
+} // namespace
+
+int runDb(const QStringList &args)
+{
+  QCommandLineParser parser;
+  parser.addOption({u"data"_qs, u"Data folder."_qs, u"DIR"_qs});
+  parser.addOption({u"pictures"_qs, u"Pictures folder."_qs, u"DIR"_qs});
+  if (!parser.parse(QStringList{u"pictavo-cli db"_qs} + args))
+    return usageError(parser.errorText());
+  const QStringList words = parser.positionalArguments();
+  if (words.size() != 1 || (words[0] != u"check" && words[0] != u"rescan"))
+    return usageError(QStringLiteral("say check or rescan"));
+  const QString data = parser.isSet(u"data"_qs) ? parser.value(u"data"_qs) : DataFolder();
+  if (!QFileInfo(data).isDir())
+    return usageError(QStringLiteral("no such folder: ") + data);
+  const QString pictures =
+      parser.isSet(u"pictures"_qs) ? QFileInfo(parser.value(u"pictures"_qs)).absoluteFilePath() : QString();
+
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  PicturesDb db(data, pictures);
+  PicturesDb::Hooks hooks;
+  hooks.showInfo = [&err](const QString &text) { err << text << '\n'; };
+  hooks.logMessage = [&err](const QString &text) { err << text << '\n'; };
+  db.SetHooks(hooks);
+
+  if (words[0] == u"rescan") {
+    db.ResolvePicturesFolder();
+    db.RescanPicturesFolder();
+    out << db.RescanReport() << '\n';
+    return 0;
+  }
+  const PicturesDb::CheckResult result = db.CheckDatabase([&] { return !instanceRunning(data); });
+  err.flush();
+  switch (result.outcome) {
+  case PicturesDb::CheckOutcome::NoFile:
+    out << "No database in " << QDir::toNativeSeparators(data) << '\n';
+    return 0;
+  case PicturesDb::CheckOutcome::NoProblems:
+  case PicturesDb::CheckOutcome::Repaired:
+    out << result.message << '\n';
+    return 0;
+  case PicturesDb::CheckOutcome::QueueNotEmpty:
+  case PicturesDb::CheckOutcome::Failed:
+    out << result.message << '\n';
+    return 1;
+  }
+  return 1;
+}
+
+} // namespace pictavo::cli

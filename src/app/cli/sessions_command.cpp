@@ -1,0 +1,185 @@
+// pictavo-cli sessions: the download sessions that were left with unfinished lines (a crash, a
+// stop), listed, resumed or discarded.
+//   sessions [--resume | --discard] [--data DIR] [--pictures DIR] [--site PREFIX] [--skip-private]
+//            [--cookies FILE]
+// --resume takes every such session over, one after another, and runs its lines to the end like
+// save does (same exit statuses). Sessions of a running instance are listed as such and left alone.
+
+#include "cli_commands.h"
+#include "pipeline/download_session.h"
+#include "pipeline_command_run.h"
+#include "platform/named_mutex.h"
+#include "support/file_listing.h"
+#include "support/file_paths.h"
+#include "support/text_files.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+
+namespace pictavo::cli {
+
+namespace {
+
+const char kCommand[] = "sessions";
+
+int usageError(const QString &message)
+{
+  QTextStream(stderr) << "pictavo-cli sessions: " << message << "\nusage: pictavo-cli sessions "
+                      << kSessionsUsage << '\n';
+  return kExitUsage;
+}
+
+// The queue files of one session, oldest first, as the resume reads them.
+QStringList queueFiles(const QString &folder, const QString &session)
+{
+  QStringList names = ListFilesByDate(folder, session + u"_*.*"_qs);
+  names.removeIf([](const QString &n) { return !n.endsWith(u".txt", Qt::CaseInsensitive); });
+  return names;
+}
+
+int listSessions(const PipelineSetup &setup)
+{
+  DownloadSession probe(setup.dataFolder);
+  static const QRegularExpression marker(u"^flickrsession_([1-9][0-9]*)\\.session$"_qs);
+  QStringList markers = ListFiles(probe.sessionFolder(), u"*.session"_qs);
+  std::sort(markers.begin(), markers.end(), [](const QString &a, const QString &b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  QTextStream out(stdout);
+  int found = 0;
+  for (const QString &m : markers) {
+    const QRegularExpressionMatch match = marker.match(m);
+    if (!match.hasMatch())
+      continue;
+    const QString name = m.left(m.size() - int(qstrlen(".session")));
+    const QStringList q1 = queueFiles(probe.queueFolder(QueueId::Q1), name);
+    const QStringList q2 = queueFiles(probe.queueFolder(QueueId::Q2), name);
+    if (q1.isEmpty() && q2.isEmpty())
+      continue;
+    ++found;
+    out << name << ": " << q1.size() << " picture line(s), " << q2.size() << " page line(s)";
+    if (MutexExists(name))
+      out << " (in use by a running instance)";
+    out << '\n';
+    for (const auto &[folder, names] : {std::pair{probe.queueFolder(QueueId::Q1), q1},
+                                        std::pair{probe.queueFolder(QueueId::Q2), q2}}) {
+      for (const QString &n : names) {
+        const std::optional<QString> line = TryReadTextFile(JoinPath(folder, n));
+        out << "  " << (line ? line->trimmed() : QStringLiteral("(unreadable)")) << '\n';
+      }
+    }
+  }
+  if (found == 0)
+    out << "No incomplete session.\n";
+  return kExitDone;
+}
+
+int discardSessions(const PipelineSetup &setup)
+{
+  // No slot of its own: every session nobody runs is someone else's, and is only looked at.
+  DownloadSession session(setup.dataFolder, CommandTiming(),
+                          [](const QString &notice) { QTextStream(stderr) << notice << '\n'; });
+  QTextStream out(stdout);
+  QSet<QString> seen;
+  int discarded = 0;
+  while (const std::optional<FoundSession> found = session.FindIncompleteSession()) {
+    if (seen.contains(found->name)) {
+      QTextStream(stderr) << "pictavo-cli sessions: could not delete every file of " << found->name << '\n';
+      return kExitSomeFailed;
+    }
+    seen.insert(found->name);
+    out << "Discarded " << found->name << ": " << found->q1.size() + found->q2.size() << " line(s)\n";
+    session.DiscardFoundSession();
+    ++discarded;
+  }
+  if (discarded == 0)
+    out << "No incomplete session.\n";
+  return kExitDone;
+}
+
+// The first address queued in any session: where the photo site is when --site is not given (the
+// page worker puts it in front of the site-relative addresses of a listing).
+QString firstQueuedAddress(const QString &dataFolder)
+{
+  DownloadSession probe(dataFolder);
+  for (const QString &m : ListFiles(probe.sessionFolder(), u"*.session"_qs)) {
+    const QString name = m.left(m.size() - int(qstrlen(".session")));
+    for (QueueId id : {QueueId::Q2}) { // picture lines name the picture servers, not the site
+      for (const QString &n : queueFiles(probe.queueFolder(id), name)) {
+        const std::optional<QString> line = TryReadTextFile(JoinPath(probe.queueFolder(id), n));
+        if (line && !SitePrefixOf(QueueLineAddress(line->trimmed())).isEmpty())
+          return QueueLineAddress(line->trimmed());
+      }
+    }
+  }
+  return QString();
+}
+
+int resumeSessions(PipelineSetup setup)
+{
+  InstallStopSignals();
+  if (setup.sitePrefix.isEmpty())
+    setup.sitePrefix = SitePrefixOf(firstQueuedAddress(setup.dataFolder));
+  RunningPipeline run = StartPipeline(setup, kCommand);
+  if (!run.pipeline)
+    return kExitSomeFailed;
+  Pipeline &pipeline = *run.pipeline;
+  ConsoleHost &host = *run.host;
+  QSet<QString> seen;
+  int resumed = 0;
+  while (const std::optional<FoundSession> found = pipeline.FindIncompleteSession()) {
+    if (StopRequested())
+      return StopRun(run, kCommand);
+    // Another session's lines become this one's and the own earlier run's join this run, so a session
+    // is met once; met again, its files could not be taken over: stop rather than loop.
+    if (seen.contains(found->name)) {
+      host.message(QStringLiteral("could not take over every line of ") + found->name);
+      break;
+    }
+    seen.insert(found->name);
+    host.message(QStringLiteral("Incomplete session found: ") + found->name + QStringLiteral(" (%1 line(s))")
+                                                                                  .arg(found->q1.size() +
+                                                                                       found->q2.size()));
+    const QStringList notices =
+        host.withList([&](QueueListModel &list) { return pipeline.ResumeIncompleteSession(list); });
+    for (const QString &n : notices)
+      host.message(n);
+    ++resumed;
+    if (RunUntilIdle(run))
+      return StopRun(run, kCommand);
+  }
+  if (resumed == 0) {
+    run.pipeline->Close();
+    QTextStream(stdout) << "No incomplete session.\n";
+    return kExitDone;
+  }
+  return FinishRun(run, {}, kCommand);
+}
+
+} // namespace
+
+int runSessions(const QStringList &args)
+{
+  QCommandLineParser parser;
+  AddPipelineOptions(parser);
+  parser.addOption({u"resume"_qs, u"Run every incomplete session to its end."_qs});
+  parser.addOption({u"discard"_qs, u"Delete the queue files of every incomplete session."_qs});
+  if (!parser.parse(QStringList{u"pictavo-cli sessions"_qs} + args))
+    return usageError(parser.errorText());
+  if (!parser.positionalArguments().isEmpty())
+    return usageError(QStringLiteral("unexpected argument ") + parser.positionalArguments().first());
+  if (parser.isSet(u"resume"_qs) && parser.isSet(u"discard"_qs))
+    return usageError(QStringLiteral("--resume and --discard exclude each other"));
+  QString error;
+  const std::optional<PipelineSetup> setup = ReadPipelineOptions(parser, error);
+  if (!setup)
+    return usageError(error);
+  if (parser.isSet(u"resume"_qs))
+    return resumeSessions(*setup);
+  if (parser.isSet(u"discard"_qs))
+    return discardSessions(*setup);
+  return listSessions(*setup);
+}
+
+} // namespace pictavo::cli

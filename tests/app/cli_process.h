@@ -1,0 +1,74 @@
+#pragma once
+// Runs the built pictavo-cli (PICTAVO_CLI_PATH) for the pipeline command tests: to its end, or
+// started and watched so a test can kill it at a moment it chooses. Every run gets the short
+// timings (PICTAVO_FAST_TIMINGS=1) and the test's own runtime folder for the session slots.
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace pictavo::testing {
+
+struct CliResult {
+  int exitCode = -1; // -1: it crashed or was killed
+  QString out;
+  QString err;
+};
+
+inline std::unique_ptr<QProcess> StartCli(const QStringList &args)
+{
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("PICTAVO_FAST_TIMINGS"), QStringLiteral("1"));
+  process->setProcessEnvironment(env);
+  process->start(QStringLiteral(PICTAVO_CLI_PATH), args);
+  if (!process->waitForStarted(30000))
+    qFatal("pictavo-cli did not start: %s", qPrintable(process->errorString()));
+  return process;
+}
+
+inline CliResult Finish(QProcess &process, int timeoutMs = 180000)
+{
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    qWarning("pictavo-cli ran too long; its error output: %s", process.readAllStandardError().constData());
+    return {};
+  }
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+inline CliResult RunCli(const QStringList &args, int timeoutMs = 180000)
+{
+  auto process = StartCli(args);
+  return Finish(*process, timeoutMs);
+}
+
+// Picture files under folder by the names the user sees (no hidden file).
+inline int VisibleFileCount(const QString &folder)
+{
+  int n = 0;
+  QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    ++n;
+  }
+  return n;
+}
+
+// Whether a download worker's hidden transfer file lies under folder.
+inline bool PartFileExists(const QString &folder)
+{
+  QDirIterator it(folder, {QStringLiteral(".pictavo-*.part")}, QDir::Files | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  return it.hasNext();
+}
+
+} // namespace pictavo::testing

@@ -1,0 +1,230 @@
+// pictavo-cli save, sessions and db, run as a user would run them, against the demo site.
+
+#include "cli_process.h"
+#include "demo_site.h"
+#include "pipeline/download_session.h"
+#include "pipeline/queue_lines.h"
+#include "saved_pictures_check.h"
+#include "session_test_env.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace pictavo;
+using namespace pictavo::testing;
+
+namespace {
+
+const DemoSet &setNamed(const QString &account, const QString &titleStart)
+{
+  for (const DemoSet &s : demoCatalogue().sets)
+    if (s.account == account && s.title.startsWith(titleStart))
+      return s;
+  qFatal("no such set");
+}
+
+const DemoPicture &firstPicture(const QString &account, const std::function<bool(const DemoPicture &)> &pred)
+{
+  for (int i : demoCatalogue().account(account)->pictures)
+    if (pred(demoCatalogue().pictures.at(i)))
+      return demoCatalogue().pictures.at(i);
+  qFatal("no such picture");
+}
+
+int queueFileCount(const QString &dataFolder)
+{
+  return int(FilesUnder(dataFolder + u"/flickr_sessions/q1"_qs).size() +
+             FilesUnder(dataFolder + u"/flickr_sessions/q2"_qs).size());
+}
+
+} // namespace
+
+class TestPipelineCommands : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void init();
+
+  void saveSetAtOriginalThenNothing();
+  void failedPictureStaysForResume();
+  void unreadableAddressFails();
+  void privatePictureSkipped();
+  void sessionsListAndDiscard();
+  void dbCheckRepairsAndRescanCounts();
+  void badArguments_data();
+  void badArguments();
+
+private:
+  QStringList common() const
+  {
+    return {u"--data"_qs, data(), u"--pictures"_qs, pictures()};
+  }
+  QString data() const { return dir_->filePath(u"data"_qs); }
+  QString pictures() const { return dir_->filePath(u"pictures"_qs); }
+
+  PrivateMutexFolder mutexFolder_;
+  DemoSite site_;
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestPipelineCommands::initTestCase()
+{
+  QVERIFY(site_.start());
+}
+
+void TestPipelineCommands::init()
+{
+  site_.clearFaults();
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+}
+
+void TestPipelineCommands::saveSetAtOriginalThenNothing()
+{
+  const DemoSet &set = setNamed(u"mira_k"_qs, u"Every third"_qs);
+  const QString address = site_.sitePrefix() + u"/photos/mira_k/sets/"_qs + set.id + u'/';
+  const QList<DemoPicture> expected = CataloguePictures(set.pictures);
+
+  const CliResult first = RunCli(QStringList{u"save"_qs, u"--size"_qs, u"original"_qs, u"--all-pages"_qs} +
+                                 common() + QStringList{address});
+  QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+  QVERIFY2(first.out.contains(QStringLiteral("%1 saved, 0 already present, 0 failed").arg(expected.size())),
+           qPrintable(first.out));
+  QCOMPARE(CheckSavedPictures(site_, expected, 2, QString(), pictures(), data()), QString());
+  QCOMPARE(queueFileCount(data()), 0);
+
+  const CliResult second = RunCli(QStringList{u"save"_qs, u"--size"_qs, u"original"_qs} + common() +
+                                  QStringList{address});
+  QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+  QVERIFY2(second.out.startsWith(u"0 saved"), qPrintable(second.out));
+  QCOMPARE(CheckSavedPictures(site_, expected, 2, QString(), pictures(), data()), QString());
+}
+
+void TestPipelineCommands::failedPictureStaysForResume()
+{
+  const DemoPicture &p = firstPicture(u"northwind"_qs, [](const DemoPicture &p) { return p.markup == 2; });
+  const QString page = site_.picturePageUrl(p);
+  site_.setFault(demoPicturePath(p, QString()), DemoFault::notFound());
+
+  const CliResult failed = RunCli(QStringList{u"save"_qs} + common() + QStringList{page});
+  QCOMPARE(failed.exitCode, 1);
+  QVERIFY2(failed.out.contains(u"failed: http://"_qs + QString(site_.pictureHostPattern()).arg(p.farm)),
+           qPrintable(failed.out));
+  QCOMPARE(VisibleFileCount(pictures()), 0);
+  // Given up for this run only: the line is still in the session.
+  const CliResult listed = RunCli(QStringList{u"sessions"_qs, u"--data"_qs, data()});
+  QCOMPARE(listed.exitCode, 0);
+  QVERIFY2(listed.out.contains(u"flickrsession_1: 1 picture line(s), 0 page line(s)"_qs), qPrintable(listed.out));
+
+  site_.clearFaults();
+  const CliResult resumed = RunCli(QStringList{u"sessions"_qs, u"--resume"_qs} + common());
+  QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err));
+  QVERIFY2(resumed.out.contains(u"1 saved, 0 already present, 0 failed"), qPrintable(resumed.out));
+  QCOMPARE(CheckSavedPictures(site_, {p}, 0, QString(), pictures(), data()), QString());
+  QCOMPARE(queueFileCount(data()), 0);
+  QVERIFY(RunCli(QStringList{u"sessions"_qs, u"--data"_qs, data()}).out.contains(u"No incomplete session."_qs));
+}
+
+void TestPipelineCommands::unreadableAddressFails()
+{
+  const QString missing = site_.sitePrefix() + u"/photos/northwind/9999999999/"_qs;
+  const CliResult r = RunCli(QStringList{u"save"_qs} + common() + QStringList{missing});
+  QCOMPARE(r.exitCode, 1);
+  QVERIFY2(r.err.contains(u"URL failed: "_qs + missing), qPrintable(r.err));
+  QVERIFY2(r.out.contains(u"failed: "_qs + missing), qPrintable(r.out));
+}
+
+void TestPipelineCommands::privatePictureSkipped()
+{
+  const DemoPicture &p = firstPicture(u"harbourlight"_qs, [](const DemoPicture &p) { return p.isPrivate; });
+  const DemoPicture &q = firstPicture(u"harbourlight"_qs, [](const DemoPicture &p) { return !p.isPrivate; });
+  const QString page = site_.picturePageUrl(p);
+  const CliResult r = RunCli(QStringList{u"save"_qs, u"--skip-private"_qs} + common() +
+                             QStringList{page, site_.picturePageUrl(q)});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+  QVERIFY2(r.err.contains(u"A private picture needs your approval to be downloaded."_qs), qPrintable(r.err));
+  QVERIFY2(r.err.contains(u"page: "_qs + page), qPrintable(r.err));
+  QVERIFY2(r.out.contains(u"1 saved, 0 already present, 0 failed, 1 private skipped"_qs), qPrintable(r.out));
+  QCOMPARE(CheckSavedPictures(site_, {q}, 0, QString(), pictures(), data()), QString());
+  QCOMPARE(queueFileCount(data()), 0);
+}
+
+void TestPipelineCommands::sessionsListAndDiscard()
+{
+  const QString line = FormatPageLine(PageLine{site_.sitePrefix() + u"/photos/mira_k/"_qs, PageKind::Listing, 0,
+                                               QString(), pictures()});
+  // Slot 1 runs (this process holds it); slot 2 was left behind by a run that ended.
+  DownloadSession running(data());
+  QVERIFY(running.TakeSlot());
+  QVERIFY(running.WriteLine(QueueId::Q2, SessionFileKind::PageLine, line));
+  {
+    DownloadSession left(data());
+    QVERIFY(left.TakeSlot());
+    QCOMPARE(left.slot(), 2);
+    QVERIFY(left.WriteLine(QueueId::Q2, SessionFileKind::PageLine, line));
+  }
+  const CliResult listed = RunCli(QStringList{u"sessions"_qs, u"--data"_qs, data()});
+  QCOMPARE(listed.exitCode, 0);
+  QVERIFY2(listed.out.contains(u"flickrsession_1: 0 picture line(s), 1 page line(s) (in use by a running instance)"_qs),
+           qPrintable(listed.out));
+  QVERIFY2(listed.out.contains(u"flickrsession_2: 0 picture line(s), 1 page line(s)\n  "_qs + line),
+           qPrintable(listed.out));
+
+  // The running instance's session is not discarded.
+  const CliResult discarded = RunCli(QStringList{u"sessions"_qs, u"--discard"_qs, u"--data"_qs, data()});
+  QCOMPARE(discarded.exitCode, 0);
+  QVERIFY2(discarded.out.contains(u"Discarded flickrsession_2: 1 line(s)"_qs), qPrintable(discarded.out));
+  QVERIFY2(!discarded.out.contains(u"flickrsession_1"_qs), qPrintable(discarded.out));
+  QCOMPARE(queueFileCount(data()), 1);
+  QVERIFY(QFile::exists(data() + u"/flickr_sessions/flickrsession_2.session"_qs));
+}
+
+void TestPipelineCommands::dbCheckRepairsAndRescanCounts()
+{
+  QVERIFY(QDir().mkpath(data()));
+  QVERIFY(QDir().mkpath(pictures() + u"/sub/thumbs"_qs));
+  QFile db(data() + u"/pd_images.db"_qs);
+  QVERIFY(db.open(QIODevice::WriteOnly));
+  db.write("1_a|http://x/photos/a/1/|2020-01-01 00:00:00.000\r\nbroken line\r\n2_b|http://x/photos/a/2/|2020-01-01 "
+           "00:00:00.000\r\n");
+  db.close();
+  for (const QString &f : {u"/1_a one.jpg"_qs, u"/sub/2_b two.jpg"_qs, u"/sub/thumbs/2_b.jpg"_qs}) {
+    QFile file(pictures() + f);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+
+  const CliResult check = RunCli({u"db"_qs, u"check"_qs, u"--data"_qs, data()});
+  QCOMPARE(check.exitCode, 0);
+  QVERIFY2(check.out.contains(u"Database repaired. Problems found: 1"_qs), qPrintable(check.out));
+  QVERIFY2(check.err.contains(u"removing line: broken line"_qs), qPrintable(check.err));
+  QCOMPARE(ImagesDbKeyCounts(data()).size(), 2);
+  QVERIFY(RunCli({u"db"_qs, u"check"_qs, u"--data"_qs, data()}).out.contains(u"No problems found."_qs));
+
+  const CliResult rescan = RunCli({u"db"_qs, u"rescan"_qs, u"--data"_qs, data(), u"--pictures"_qs, pictures()});
+  QCOMPARE(rescan.exitCode, 0);
+  QVERIFY2(rescan.out.contains(u"Library files updated from "_qs), qPrintable(rescan.out));
+  QVERIFY2(rescan.out.contains(u"Files located: 2"_qs), qPrintable(rescan.out));
+}
+
+void TestPipelineCommands::badArguments_data()
+{
+  QTest::addColumn<QStringList>("args");
+  QTest::newRow("save without address") << QStringList{u"save"_qs};
+  QTest::newRow("unknown size") << QStringList{u"save"_qs, u"--size"_qs, u"huge"_qs, u"http://x/"_qs};
+  QTest::newRow("unknown option") << QStringList{u"save"_qs, u"--bogus"_qs, u"http://x/"_qs};
+  QTest::newRow("resume and discard") << QStringList{u"sessions"_qs, u"--resume"_qs, u"--discard"_qs};
+  QTest::newRow("db without verb") << QStringList{u"db"_qs};
+  QTest::newRow("db unknown verb") << QStringList{u"db"_qs, u"drop"_qs};
+}
+
+void TestPipelineCommands::badArguments()
+{
+  QFETCH(QStringList, args);
+  args << u"--data"_qs << data();
+  const CliResult r = RunCli(args);
+  QCOMPARE(r.exitCode, 2);
+  QVERIFY2(r.err.contains(u"usage: pictavo-cli"_qs), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestPipelineCommands)
+#include "test_pipeline_commands.moc"
