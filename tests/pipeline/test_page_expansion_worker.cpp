@@ -116,6 +116,7 @@ private slots:
   void searchPageGoesThroughHiddenBrowser();
   void cancelEmptiesTheQueue();
   void closeEndsTransferAndKeepsLine();
+  void closeWhileSaverWaitsKeepsPage();
 
   void addToQ2StopsAtShortThumbLine();
   void addToQ2RefusesMalformedEnding();
@@ -124,7 +125,7 @@ private slots:
 
 private:
   QString queuePage(const QString &address, PageKind kind, int size = 0);
-  void startWorker();
+  void startWorker(std::optional<PipelineTiming> timing = std::nullopt);
   // Waits until q2 is empty and no saver runs.
   void waitUntilIdle();
   QString flickrLog() const { return fileText(QDir(dataFolder_).filePath(u"flickr.log"_qs)); }
@@ -190,10 +191,10 @@ QString TestPageExpansionWorker::queuePage(const QString &address, PageKind kind
   return line;
 }
 
-void TestPageExpansionWorker::startWorker()
+void TestPageExpansionWorker::startWorker(std::optional<PipelineTiming> timing)
 {
   TThreadQueue2::Config config;
-  config.timing = timing_;
+  config.timing = timing.value_or(timing_);
   config.sitePrefix = site_.sitePrefix();
   config.cookies = cookies_;
   config.dataFolder = dataFolder_;
@@ -449,11 +450,13 @@ void TestPageExpansionWorker::searchPageGoesThroughHiddenBrowser()
   const QString url = site_.sitePrefix() + u"/search/?q="_qs + QString::fromLatin1(QUrl::toPercentEncoding(query)) +
                       u"&w=all"_qs;
   queuePage(url, PageKind::Listing);
+  const int hitsBefore = site_.hits(u"/search/"_qs);
   startWorker();
   waitUntilIdle();
 
   QCOMPARE(host_->renderCalls.load(), 1);
-  QCOMPARE(site_.hits(u"/search/"_qs), 1); // the host's fetch only: the worker itself never reads it
+  // The host's fetch only: the worker itself never reads a search page.
+  QCOMPARE(site_.hits(u"/search/"_qs), hitsBefore + 1);
   QCOMPARE(idsOfPictureLines(queues_->q1.ToList()), expected);
 }
 
@@ -482,9 +485,10 @@ void TestPageExpansionWorker::closeEndsTransferAndKeepsLine()
   site_.setFault(path, DemoFault::slow(64, 500));
   const QString url = site_.sitePrefix() + path;
   const QString line = queuePage(url, PageKind::Listing);
+  const int hitsBefore = site_.hits(path);
   startWorker();
   QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(kQ2CaptionPrefix + url), kStatusWorking, kBoundMs);
-  QTRY_VERIFY_WITH_TIMEOUT(site_.hits(path) >= 1, kBoundMs);
+  QTRY_VERIFY_WITH_TIMEOUT(site_.hits(path) > hitsBefore, kBoundMs);
 
   QElapsedTimer clock;
   clock.start();
@@ -497,6 +501,27 @@ void TestPageExpansionWorker::closeEndsTransferAndKeepsLine()
   QVERIFY(session_->HasSessionFile(QueueId::Q2, line));
   QCOMPARE(host_->lastStatus(kQ2CaptionPrefix + url), kStatusWorking);
   QVERIFY(!flickrLog().contains(url));
+}
+
+void TestPageExpansionWorker::closeWhileSaverWaitsKeepsPage()
+{
+  // The saver's zoom page keeps failing, and each report would hold it for an hour.
+  site_.setFault(u"/photo_zoom.gne"_qs, DemoFault::failTimes(1000));
+  PipelineTiming slowReports = timing_;
+  slowReports.failurePause = std::chrono::hours(1);
+  const QString url = site_.picturePageUrl(pictureOf(u"harbourlight"_qs, 0));
+  const QString line = queuePage(url, PageKind::Picture, 1);
+  startWorker(slowReports);
+  QTRY_VERIFY_WITH_TIMEOUT(host_->logged(u"URL failed (L/O): "_qs), kBoundMs);
+  QCOMPARE(queues_->queue_temp.Count(), 1);
+
+  worker_->Close();
+  QVERIFY(worker_->wait(QDeadlineTimer(kBoundMs)));
+  // The saver was waited for (its queue_temp entry is gone) and queued nothing, so the page stays.
+  QCOMPARE(queues_->queue_temp.Count(), 0);
+  QCOMPARE(queues_->q1.Count(), 0);
+  QCOMPARE(queues_->q2.ToList(), QStringList{line});
+  QVERIFY(session_->HasSessionFile(QueueId::Q2, line));
 }
 
 void TestPageExpansionWorker::addToQ2StopsAtShortThumbLine()
