@@ -80,7 +80,10 @@ public:
     std::lock_guard lock(mutex_);
     return statuses_.value(caption);
   }
-  QString lastStatus(const QString &caption) const { return statuses(caption).value(statuses(caption).size() - 1); }
+  QString lastStatus(const QString &caption) const
+  {
+    return statuses(caption).value(statuses(caption).size() - 1);
+  }
   QStringList panelShownFor() const
   {
     std::lock_guard lock(mutex_);

@@ -85,8 +85,7 @@ QString renderSearchPage(const QString &url)
     const QJsonObject r = value.toObject();
     html += QStringLiteral("<DIV style=\"DISPLAY: block\" class=ResultsThumbsChild><A href=\"%1\"><IMG "
                            "src=\"%2\" alt=\"%3\" width=%4 height=%5></A></DIV>")
-                .arg(r[u"href"].toString(), r[u"src"].toString(),
-                     r[u"alt"].toString().toHtmlEscaped())
+                .arg(r[u"href"].toString(), r[u"src"].toString(), r[u"alt"].toString().toHtmlEscaped())
                 .arg(r[u"width"].toInt())
                 .arg(r[u"height"].toInt());
   }
@@ -343,8 +342,8 @@ void TestPageExpansionWorker::failedPagesAreDroppedAndKept_data()
   const QString picturePath = u"/photos/northwind/"_qs + pictureOf(u"northwind"_qs, 1).id + u'/';
   QTest::newRow("fetch fails") << picturePath << false << true << kPageFailedPrefix << false;
   QTest::newRow("no picture on the page") << u"/"_qs << false << false << kCouldNotReadImagePrefix << false;
-  QTest::newRow("listing without pictures") << u"/photos/northwind/sets/"_qs << true << false
-                                            << kNoImagesFoundPrefix << true;
+  QTest::newRow("listing without pictures")
+      << u"/photos/northwind/sets/"_qs << true << false << kNoImagesFoundPrefix << true;
 }
 
 void TestPageExpansionWorker::failedPagesAreDroppedAndKept()
@@ -447,8 +446,8 @@ void TestPageExpansionWorker::searchPageGoesThroughHiddenBrowser()
   const QString query = u"boats winter"_qs;
   const QStringList expected = idsOf(demoCatalogue().search(query).mid(0, kDemoSearchPerPage));
   QVERIFY(!expected.isEmpty());
-  const QString url = site_.sitePrefix() + u"/search/?q="_qs + QString::fromLatin1(QUrl::toPercentEncoding(query)) +
-                      u"&w=all"_qs;
+  const QString url = site_.sitePrefix() + u"/search/?q="_qs +
+                      QString::fromLatin1(QUrl::toPercentEncoding(query)) + u"&w=all"_qs;
   queuePage(url, PageKind::Listing);
   const int hitsBefore = site_.hits(u"/search/"_qs);
   startWorker();
@@ -561,8 +560,10 @@ void TestPageExpansionWorker::siteAddress_data()
 
   QTest::newRow("site path") << u"/photos/a/1/"_qs << u"http://www.site.test/photos/a/1/"_qs;
   QTest::newRow("path without slash") << u"photos/a/1/"_qs << u"http://www.site.test/photos/a/1/"_qs;
-  QTest::newRow("site address") << u"http://www.site.test/photos/a/1/"_qs << u"http://www.site.test/photos/a/1/"_qs;
-  QTest::newRow("other host") << u"https://elsewhere.test/photos/a/1/"_qs << u"https://elsewhere.test/photos/a/1/"_qs;
+  QTest::newRow("site address") << u"http://www.site.test/photos/a/1/"_qs
+                                << u"http://www.site.test/photos/a/1/"_qs;
+  QTest::newRow("other host") << u"https://elsewhere.test/photos/a/1/"_qs
+                              << u"https://elsewhere.test/photos/a/1/"_qs;
 }
 
 void TestPageExpansionWorker::siteAddress()

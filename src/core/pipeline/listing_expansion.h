@@ -24,11 +24,11 @@ inline const QString kQueuingDebugPrefix = QStringLiteral("queing: ");
 struct ListingTargets {
   PipelineQueues &queues;
   PipelineHost &host;
-  DownloadSession *session = nullptr;          // null: no session files
-  const PicturesDb *picturesDb = nullptr;      // null: nothing counts as on disk
-  QString sitePrefix;                          // "http://" and the photo site's host
-  QString dataFolder;                          // where "queue2.log" goes
-  bool debugMode = false;                      // "queing: " + address to the message log
+  DownloadSession *session = nullptr;     // null: no session files
+  const PicturesDb *picturesDb = nullptr; // null: nothing counts as on disk
+  QString sitePrefix;                     // "http://" and the photo site's host
+  QString dataFolder;                     // where "queue2.log" goes
+  bool debugMode = false;                 // "queing: " + address to the message log
 };
 
 // An address as it is queued: left alone when it names the site's host or any other host ("://");

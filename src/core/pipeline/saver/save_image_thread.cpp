@@ -16,9 +16,9 @@ bool RemoveFirstContaining(TThreadStringList &list, const QString &text)
   if (text.isEmpty())
     return false;
   ThreadStringListLock lock(list);
-  const qsizetype at = std::find_if(lock->cbegin(), lock->cend(),
-                                    [&](const QString &line) { return line.contains(text); }) -
-                       lock->cbegin();
+  const qsizetype at =
+      std::find_if(lock->cbegin(), lock->cend(), [&](const QString &line) { return line.contains(text); }) -
+      lock->cbegin();
   if (at >= lock->size())
     return false;
   lock->removeAt(at);
