@@ -54,11 +54,16 @@ QStringList AppSettings::ApplicationSettingsEntries()
 
 QStringList AppSettings::OrvaneProject2Entries()
 {
-  return {QStringLiteral("edOutputPath.Text"),      QStringLiteral("edOutputPathInner.Text"),
-          QStringLiteral("rg_ImageSizeToSave.ItemIndex"), QStringLiteral("edURL.Text"),
-          QStringLiteral("cbDebug.Checked"),        QStringLiteral("multiqueue_left.Value"),
-          QStringLiteral("multiqueue_top.Value"),   QStringLiteral("multiqueue_width.Value"),
-          QStringLiteral("multiqueue_height.Value"), QStringLiteral("edSiteAddress.Text"),
+  return {QStringLiteral("edOutputPath.Text"),
+          QStringLiteral("edOutputPathInner.Text"),
+          QStringLiteral("rg_ImageSizeToSave.ItemIndex"),
+          QStringLiteral("edURL.Text"),
+          QStringLiteral("cbDebug.Checked"),
+          QStringLiteral("multiqueue_left.Value"),
+          QStringLiteral("multiqueue_top.Value"),
+          QStringLiteral("multiqueue_width.Value"),
+          QStringLiteral("multiqueue_height.Value"),
+          QStringLiteral("edSiteAddress.Text"),
           QStringLiteral("edServicesAddress.Text")};
 }
 
@@ -135,7 +140,10 @@ QString AppSettings::boxText(const char *name) const
   return box ? box->text() : QString();
 }
 
-QString AppSettings::PicturesFolderSetting() const { return boxText("edOutputPath"); }
+QString AppSettings::PicturesFolderSetting() const
+{
+  return boxText("edOutputPath");
+}
 
 void AppSettings::SetPicturesFolderSetting(const QString &folder)
 {
@@ -143,8 +151,14 @@ void AppSettings::SetPicturesFolderSetting(const QString &folder)
     box->setText(folder);
 }
 
-QString AppSettings::Subfolder() const { return subfolders_->Value(); }
-void AppSettings::SetSubfolder(const QString &subfolder) { subfolders_->SetValue(subfolder); }
+QString AppSettings::Subfolder() const
+{
+  return subfolders_->Value();
+}
+void AppSettings::SetSubfolder(const QString &subfolder)
+{
+  subfolders_->SetValue(subfolder);
+}
 
 int AppSettings::ImageSizeIndex() const
 {
@@ -197,10 +211,19 @@ QString AppSettings::ServicesPrefix() const
   return withoutTrailingSlash(boxText("edServicesAddress"));
 }
 
-void AppSettings::SetSiteOverride(const QString &prefix) { siteOverride_ = prefix; }
-void AppSettings::SetServicesOverride(const QString &prefix) { servicesOverride_ = prefix; }
+void AppSettings::SetSiteOverride(const QString &prefix)
+{
+  siteOverride_ = prefix;
+}
+void AppSettings::SetServicesOverride(const QString &prefix)
+{
+  servicesOverride_ = prefix;
+}
 
-void AppSettings::AttachSubfolderBox(QLineEdit *box) { subfolders_->Attach(box); }
+void AppSettings::AttachSubfolderBox(QLineEdit *box)
+{
+  subfolders_->Attach(box);
+}
 
 void AppSettings::AttachSizeBox(QComboBox *box)
 {

@@ -11,7 +11,10 @@
 
 namespace pictavo {
 
-FolderLineEdit::FolderLineEdit(QWidget *parent) : QLineEdit(parent) { setAcceptDrops(true); }
+FolderLineEdit::FolderLineEdit(QWidget *parent) : QLineEdit(parent)
+{
+  setAcceptDrops(true);
+}
 
 QString FolderLineEdit::DroppedFolder(const QList<QUrl> &urls)
 {
@@ -70,8 +73,14 @@ TFolderEdit::TFolderEdit(const QString &name, QWidget *parent)
   connect(browse_, &QToolButton::clicked, this, &TFolderEdit::browseClick);
 }
 
-QString TFolderEdit::text() const { return edit_->text(); }
-void TFolderEdit::setText(const QString &text) { edit_->setText(text); }
+QString TFolderEdit::text() const
+{
+  return edit_->text();
+}
+void TFolderEdit::setText(const QString &text)
+{
+  edit_->setText(text);
+}
 
 void TFolderEdit::browseClick()
 {

@@ -6,7 +6,8 @@
 
 namespace pictavo {
 
-TRadioGroup::TRadioGroup(const QString &title, QWidget *parent) : QGroupBox(title, parent), group_(new QButtonGroup(this))
+TRadioGroup::TRadioGroup(const QString &title, QWidget *parent)
+    : QGroupBox(title, parent), group_(new QButtonGroup(this))
 {
   new QVBoxLayout(this);
   connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
@@ -29,7 +30,10 @@ void TRadioGroup::setItems(const QStringList &items)
   setItemIndex(keep);
 }
 
-int TRadioGroup::itemIndex() const { return group_->checkedId(); }
+int TRadioGroup::itemIndex() const
+{
+  return group_->checkedId();
+}
 
 void TRadioGroup::setItemIndex(int index)
 {

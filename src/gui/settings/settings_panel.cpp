@@ -57,9 +57,10 @@ SettingsPanel::SettingsPanel(QWidget *mainWindow, AppSettings *settings)
   QWidget *area = content();
   auto *column = new QVBoxLayout(area);
 
-  memoSizeNote = note(QStringLiteral(" Select the preferred image quality. If you have a slow connection please "
-                                     "use the medium size. "),
-                      area);
+  memoSizeNote =
+      note(QStringLiteral(" Select the preferred image quality. If you have a slow connection please "
+                          "use the medium size. "),
+           area);
   column->addWidget(memoSizeNote);
 
   rg_ImageSizeToSave = new TRadioGroup(QStringLiteral("Download picture size"), area);
@@ -113,7 +114,10 @@ SettingsPanel::SettingsPanel(QWidget *mainWindow, AppSettings *settings)
 
 SettingsPanel::~SettingsPanel() = default;
 
-void SettingsPanel::SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+void SettingsPanel::SetHooks(Hooks hooks)
+{
+  hooks_ = std::move(hooks);
+}
 
 void SettingsPanel::TrimNotes()
 {
@@ -184,6 +188,9 @@ bool SettingsPanel::Close()
   return true;
 }
 
-void SettingsPanel::bOpenOutputFolderClick() { ShellOpen(edOutputPath->text()); }
+void SettingsPanel::bOpenOutputFolderClick()
+{
+  ShellOpen(edOutputPath->text());
+}
 
 } // namespace pictavo

@@ -4,6 +4,7 @@
 #include "platform/program_folders.h"
 #include "support/file_paths.h"
 #include "support/line_lists.h"
+#include "support/message_boxes.h"
 #include "support/orvane_project_properties.h"
 #include "support/orvane_project_text.h"
 #include "support/stamps_numbers.h"
@@ -40,17 +41,23 @@ TOrvaneProject::TOrvaneProject(QWidget *ownerForm)
     : QObject(ownerForm), owner_(ownerForm),
       positionsFn_(DataPath(ExeName() + QStringLiteral(".positions.ini")))
 {
-  AskSaveChanges = [this](const QString &question) {
-    return int(QMessageBox::question(owner_, owner_ ? owner_->windowTitle() : QString(), question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+  AskSaveChanges = [](const QString &question) {
+    return int(MessageDialog(question, DialogKind::Confirmation,
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
   };
   Loaded();
 }
 
 TOrvaneProject::~TOrvaneProject() = default;
 
-QString TOrvaneProject::Escape(const QString &value) { return EscapeSettingValue(value); }
-QString TOrvaneProject::Unescape(const QString &text) { return UnescapeSettingValue(text); }
+QString TOrvaneProject::Escape(const QString &value)
+{
+  return EscapeSettingValue(value);
+}
+QString TOrvaneProject::Unescape(const QString &text)
+{
+  return UnescapeSettingValue(text);
+}
 
 QString TOrvaneProject::CompletedExtension() const
 {
@@ -226,7 +233,10 @@ QStringList TOrvaneProject::SaveIniText(bool report)
   return SettingsFileLines(sections);
 }
 
-void TOrvaneProject::StampFileTime() { LastLoadedFileDt = fileTime(ProjectFn); }
+void TOrvaneProject::StampFileTime()
+{
+  LastLoadedFileDt = fileTime(ProjectFn);
+}
 
 bool TOrvaneProject::SaveProject()
 {
@@ -326,8 +336,8 @@ void TOrvaneProject::FormSize_Save()
     return;
   const QScreen *screen = owner_->screen();
   const QRect workArea = screen ? screen->availableGeometry() : QRect();
-  const QString line = FormatPositionsLine(QRect(owner_->pos(), owner_->size()),
-                                           owner_->isMaximized(), workArea);
+  const QString line =
+      FormatPositionsLine(QRect(owner_->pos(), owner_->size()), owner_->isMaximized(), workArea);
   SaveListRetry({line}, positionsFn_);
 }
 

@@ -54,8 +54,8 @@ public:
   std::function<void()> OnProjectBeforeSave;
   std::function<void()> OnProjectClose;
   std::function<void()> OnSetProjectDefaultValues;
-  // The "has changed. Save changes?" question: QMessageBox::Yes, No or Cancel. Default: a message
-  // box; tests replace it.
+  // The "has changed. Save changes?" question: QMessageBox::Yes, No or Cancel. Default: the
+  // confirmation dialog (MessageDialog); tests replace it.
   std::function<int(const QString &question)> AskSaveChanges;
 
   // --- state

@@ -45,10 +45,19 @@ bool hasWritable(const QObject *o, const char *name)
 }
 
 // Qt's text edits separate lines by LF; the files keep CR LF.
-QString toEditorText(const QString &text) { return SplitLines(text).join(u'\n'); }
-QString fromEditorText(const QString &text) { return SplitLines(text).join(u"\r\n"); }
+QString toEditorText(const QString &text)
+{
+  return SplitLines(text).join(u'\n');
+}
+QString fromEditorText(const QString &text)
+{
+  return SplitLines(text).join(u"\r\n");
+}
 
-QList<QRadioButton *> radioButtons(QGroupBox *box) { return box->findChildren<QRadioButton *>(); }
+QList<QRadioButton *> radioButtons(QGroupBox *box)
+{
+  return box->findChildren<QRadioButton *>();
+}
 
 // --- list views (tree and table views over an item model)
 

@@ -108,7 +108,10 @@ int ParseItemIndexValue(const QString &text)
   return parseInteger(text, &v) ? v : -1;
 }
 
-bool ParseCheckedValue(const QString &text) { return Trim(text) == u"1"; }
+bool ParseCheckedValue(const QString &text)
+{
+  return Trim(text) == u"1";
+}
 
 int ParseIntegerValue(const QString &text)
 {
@@ -116,11 +119,20 @@ int ParseIntegerValue(const QString &text)
   return parseInteger(text, &v) ? v : 0;
 }
 
-QString FormatFloatValue(double value) { return FloatToFixed(5, double(float(value))); }
+QString FormatFloatValue(double value)
+{
+  return FloatToFixed(5, double(float(value)));
+}
 
-double ParseFloatValue(const QString &text) { return ToFloatOrZero(Trim(text)); }
+double ParseFloatValue(const QString &text)
+{
+  return ToFloatOrZero(Trim(text));
+}
 
-QString FormatDateValue(const QDateTime &value) { return FormatStampMs(value); }
+QString FormatDateValue(const QDateTime &value)
+{
+  return FormatStampMs(value);
+}
 
 QDateTime ParseDateValue(const QString &text, const QDateTime &now)
 {

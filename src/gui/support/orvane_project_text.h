@@ -49,12 +49,12 @@ QString FormatColumnWidths(const QList<int> &widths);
 QList<int> ParseColumnWidths(const QString &text);
 
 // The readers of the bare values. Each falls back as the files have always done, never failing.
-int ParseItemIndexValue(const QString &text);       // empty or not a number: -1
-bool ParseCheckedValue(const QString &text);        // "1" only is true
-int ParseIntegerValue(const QString &text);         // not a number: 0
-QString FormatFloatValue(double value);             // as a single-precision float, 5 decimals: 700.00000
-double ParseFloatValue(const QString &text);        // not a number: 0
-QString FormatDateValue(const QDateTime &value);    // yyyy-mm-dd hh:nn:ss.zzz
+int ParseItemIndexValue(const QString &text);    // empty or not a number: -1
+bool ParseCheckedValue(const QString &text);     // "1" only is true
+int ParseIntegerValue(const QString &text);      // not a number: 0
+QString FormatFloatValue(double value);          // as a single-precision float, 5 decimals: 700.00000
+double ParseFloatValue(const QString &text);     // not a number: 0
+QString FormatDateValue(const QDateTime &value); // yyyy-mm-dd hh:nn:ss.zzz
 QDateTime ParseDateValue(const QString &text, const QDateTime &now); // unreadable: today at 00:00
 
 // "component.property" with exactly two non-empty parts; anything else (blank, "a.b.c") is not an

@@ -196,9 +196,10 @@ void TestAppSettings::roundTripThroughBothFiles()
                                          "[edSiteAddress.Text]\r\n\r\n"
                                          "[edServicesAddress.Text]\r\n>http://services.localhost:81\r\n");
   QCOMPARE(readAll(firstFile()),
-           kBom + "[lvFavorites.Items]\r\n><checked>0<caption>http://www.photos.localhost/photos/a/<FF>mine<FF>"
-                  "2010-05-06 14:03:09\r\n"
-                  "[cbVersion1_0_0_10_initialized.Checked]\r\n1\r\n");
+           kBom +
+               "[lvFavorites.Items]\r\n><checked>0<caption>http://www.photos.localhost/photos/a/<FF>mine<FF>"
+               "2010-05-06 14:03:09\r\n"
+               "[cbVersion1_0_0_10_initialized.Checked]\r\n1\r\n");
   QVERIFY(readAll(DataFolder() + ExeName() + ".positions.ini").endsWith(",Norm\r\n"));
 }
 
@@ -283,13 +284,16 @@ void TestAppSettings::subfolderBoxesTypingAndMirror()
 
 void TestAppSettings::closePanelFolders_data()
 {
-  QTest::addColumn<QString>("text");       // relative to the test folder; "FILE" is a plain file
+  QTest::addColumn<QString>("text"); // relative to the test folder; "FILE" is a plain file
   QTest::addColumn<bool>("closes");
   QTest::addColumn<QString>("message");
-  QTest::addColumn<QString>("resolved");   // relative to the test folder
-  QTest::newRow("new folder") << "pics/new" << true << "" << "pics/new";
-  QTest::newRow("trailing dots") << "pics/dots..." << true << "" << "pics/dots";
-  QTest::newRow("under a file") << "FILE/sub" << false << "Could not create directory: " << "";
+  QTest::addColumn<QString>("resolved"); // relative to the test folder
+  QTest::newRow("new folder") << "pics/new" << true << ""
+                              << "pics/new";
+  QTest::newRow("trailing dots") << "pics/dots..." << true << ""
+                                 << "pics/dots";
+  QTest::newRow("under a file") << "FILE/sub" << false << "Could not create directory: "
+                                << "";
 }
 
 void TestAppSettings::closePanelFolders()
@@ -313,9 +317,10 @@ void TestAppSettings::closePanelFolders()
     QCOMPARE(form.settings->PicturesFolderSetting(), dir_->filePath(resolved));
     QVERIFY(QFileInfo(dir_->filePath(resolved)).isDir());
     QVERIFY(!QFileInfo::exists(full) || full == dir_->filePath(resolved)); // no folder named with the dots
-    QVERIFY(QFile::exists(firstFile()));                                    // the first file saved
+    QVERIFY(QFile::exists(firstFile()));                                   // the first file saved
     form.settings->SaveOnClose();
-    QVERIFY(readAll(secondFile()).contains("[edOutputPath.Text]\r\n>" + dir_->filePath(resolved).toUtf8() + "\r\n"));
+    QVERIFY(readAll(secondFile())
+                .contains("[edOutputPath.Text]\r\n>" + dir_->filePath(resolved).toUtf8() + "\r\n"));
   } else {
     QCOMPARE(messages_, QStringList{message + full});
     QVERIFY(!form.panel->Close());
@@ -345,8 +350,9 @@ void TestAppSettings::closePanelWarnsOfExternalChange()
   QVERIFY(form.panel->Close());
   QCOMPARE(applied, QStringList{dir_->filePath("pics")});
   QCOMPARE(form.panel->edOutputPath->text(), dir_->filePath("pics") + "/resolved");
-  QCOMPARE(messages_,
-           QStringList{"Another instance has already modified the settings. The old settings will be discarded."});
+  QCOMPARE(
+      messages_,
+      QStringList{"Another instance has already modified the settings. The old settings will be discarded."});
   QVERIFY(readAll(firstFile()).contains("[cbVersion1_0_0_10_initialized.Checked]\r\n1\r\n"));
   QVERIFY(!first->ProjectModifiedExternally());
 }

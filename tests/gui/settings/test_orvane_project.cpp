@@ -4,6 +4,7 @@
 #include "platform/program_folders.h"
 #include "support/orvane_project.h"
 #include "support/orvane_project_text.h"
+#include "support/retry_policy.h"
 #include "support/text_search.h"
 #include "support/user_messages.h"
 #include "widgets/list_view_ex.h"
@@ -103,6 +104,8 @@ private slots:
   void missingSectionByMode();
   void missingComponentReported();
   void olderListViewLineLoads();
+  void unreadableFileKeepsControlsAndFailedSaveReported();
+  void normalModeClaimsProjectAndSetsCaption();
   void externalChangeUsesSameFileTime_data();
   void externalChangeUsesSameFileTime();
   void changeDetectionIgnoresSectionOrder();
@@ -120,6 +123,8 @@ private:
 void TestOrvaneProject::init()
 {
   dir_ = std::make_unique<QTemporaryDir>();
+  // Project mutexes of this test only.
+  qputenv("XDG_RUNTIME_DIR", dir_->path().toLocal8Bit());
   FolderEnvironment env;
   env.exeFilePath = dir_->filePath("pictavo");
   env.programFolder = dir_->path() + "/";
@@ -141,14 +146,30 @@ void TestOrvaneProject::escaping_data()
   QTest::addColumn<QString>("value");
   QTest::addColumn<QString>("escaped");
   QTest::addColumn<QString>("readBack");
-  QTest::newRow("two lines") << "a\r\nb" << ">a\r\n>b" << "a\r\nb";
-  QTest::newRow("LF lines") << "a\nb" << ">a\r\n>b" << "a\r\nb";
-  QTest::newRow("blanks around") << " x " << ">x" << "x";
-  QTest::newRow("empty") << "" << "" << "";
-  QTest::newRow("empty middle line") << "a\r\n\r\nb" << ">a\r\n>\r\n>b" << "a\r\n\r\nb";
-  QTest::newRow("leading break dropped") << "\r\n\r\nx\r\n" << ">x" << "x";
-  QTest::newRow("value looking like a header") << "[edURL.Text]" << ">[edURL.Text]" << "[edURL.Text]";
-  QTest::newRow("value starting with >") << ">q" << ">>q" << ">q";
+  QTest::newRow("two lines") << "a\r\nb"
+                             << ">a\r\n>b"
+                             << "a\r\nb";
+  QTest::newRow("LF lines") << "a\nb"
+                            << ">a\r\n>b"
+                            << "a\r\nb";
+  QTest::newRow("blanks around") << " x "
+                                 << ">x"
+                                 << "x";
+  QTest::newRow("empty") << ""
+                         << ""
+                         << "";
+  QTest::newRow("empty middle line") << "a\r\n\r\nb"
+                                     << ">a\r\n>\r\n>b"
+                                     << "a\r\n\r\nb";
+  QTest::newRow("leading break dropped") << "\r\n\r\nx\r\n"
+                                         << ">x"
+                                         << "x";
+  QTest::newRow("value looking like a header") << "[edURL.Text]"
+                                               << ">[edURL.Text]"
+                                               << "[edURL.Text]";
+  QTest::newRow("value starting with >") << ">q"
+                                         << ">>q"
+                                         << ">q";
 }
 
 void TestOrvaneProject::escaping()
@@ -168,12 +189,16 @@ void TestOrvaneProject::listViewItems_data()
   QTest::addColumn<QStringList>("subItems");
   QTest::newRow("current form") << "<checked>1<caption>http://a/b<FF>nice<FF>2010-01-02 03:04:05\r\n"
                                 << "http://a/b" << true << QStringList{"nice", "2010-01-02 03:04:05"};
-  QTest::newRow("unchecked, no sub-items") << "<checked>0<caption>cap\r\n" << "cap" << false << QStringList{};
-  QTest::newRow("blanks around fields trimmed") << "<checked>0<caption> cap <FF> c \r\n" << " cap" << false
-                                                << QStringList{"c"};
-  QTest::newRow("older form checked") << "old caption#1" << "old caption" << true << QStringList{};
-  QTest::newRow("older form unchecked") << "old#0" << "old" << false << QStringList{};
-  QTest::newRow("older form no mark") << "old" << "old" << false << QStringList{};
+  QTest::newRow("unchecked, no sub-items") << "<checked>0<caption>cap\r\n"
+                                           << "cap" << false << QStringList{};
+  QTest::newRow("blanks around fields trimmed") << "<checked>0<caption> cap <FF> c \r\n"
+                                                << " cap" << false << QStringList{"c"};
+  QTest::newRow("older form checked") << "old caption#1"
+                                      << "old caption" << true << QStringList{};
+  QTest::newRow("older form unchecked") << "old#0"
+                                        << "old" << false << QStringList{};
+  QTest::newRow("older form no mark") << "old"
+                                      << "old" << false << QStringList{};
 }
 
 void TestOrvaneProject::listViewItems()
@@ -220,7 +245,8 @@ void TestOrvaneProject::valueReaders()
 {
   QCOMPARE(FormatPositionsLine(QRect(10, 20, 800, 600), false, QRect(0, 0, 1600, 900)), "10,20,800,600,Norm");
   // x = 1600/16, y = 900/8 (integer division), w = 1600 - 2x, h = 900 - 2y
-  QCOMPARE(FormatPositionsLine(QRect(10, 20, 800, 600), true, QRect(0, 0, 1600, 900)), "100,112,1400,676,Max");
+  QCOMPARE(FormatPositionsLine(QRect(10, 20, 800, 600), true, QRect(0, 0, 1600, 900)),
+           "100,112,1400,676,Max");
   QCOMPARE(ParseItemIndexValue(""), -1);
   QCOMPARE(ParseItemIndexValue("x"), -1);
   QCOMPARE(ParseItemIndexValue("2"), 2);
@@ -233,7 +259,8 @@ void TestOrvaneProject::valueReaders()
   QCOMPARE(ParseColumnWidths("230,x,50"), (QList<int>{230, 0, 50}));
   const QDateTime now(QDate(2011, 3, 4), QTime(15, 16, 17));
   QCOMPARE(ParseDateValue("junk", now), QDateTime(QDate(2011, 3, 4), QTime(0, 0)));
-  QCOMPARE(ParseDateValue("2010-05-06 14:03:09.250", now), QDateTime(QDate(2010, 5, 6), QTime(14, 3, 9, 250)));
+  QCOMPARE(ParseDateValue("2010-05-06 14:03:09.250", now),
+           QDateTime(QDate(2010, 5, 6), QTime(14, 3, 9, 250)));
 }
 
 void TestOrvaneProject::favoritesFileIsExact()
@@ -246,7 +273,8 @@ void TestOrvaneProject::favoritesFileIsExact()
   project.PropertiesList = {"lvFavorites.Items", "cbVersion1_0_0_10_initialized.Checked"};
   QVERIFY(project.SetProject(path("fav.ini")));
   version->setChecked(true);
-  form.favorites->AddItem("http://www.photos.localhost/photos/a/1/", {"my comment", "2010-05-06 14:03:09"}, false);
+  form.favorites->AddItem("http://www.photos.localhost/photos/a/1/", {"my comment", "2010-05-06 14:03:09"},
+                          false);
   QVERIFY(project.SaveProject());
   QCOMPARE(readAll(path("fav.ini")),
            kBom + "[lvFavorites.Items]\r\n"
@@ -259,8 +287,8 @@ void TestOrvaneProject::favoritesFileIsExact()
 
 void TestOrvaneProject::propertiesRoundTrip()
 {
-  const QStringList entries = {"edText.Text",   "memo.Lines",       "combo.Items",       "combo.ItemIndex",
-                               "listBox.Items", "check.Checked",    "radios.ItemIndex",  "spin.Value",
+  const QStringList entries = {"edText.Text",   "memo.Lines",        "combo.Items",         "combo.ItemIndex",
+                               "listBox.Items", "check.Checked",     "radios.ItemIndex",    "spin.Value",
                                "date.Date",     "lvFavorites.Items", "lvFavorites.Columns", "edText.Width",
                                "edText.Left",   "tree.Items"};
   const QDateTime when(QDate(2010, 5, 6), QTime(14, 3, 9, 250));
@@ -288,15 +316,15 @@ void TestOrvaneProject::propertiesRoundTrip()
     row->setCheckState(0, Qt::Checked);
     QVERIFY(project.SaveProject());
     const QByteArray text = readAll(path("all.ini"));
-    for (const char *part : {"[edText.Text]\r\n>two\r\n>lines\r\n", "[memo.Lines]\r\n>m1\r\n>\r\n>m3\r\n",
-                             "[combo.Items]\r\n>Current\r\n>Large\r\n>Original\r\n",
-                             "[combo.ItemIndex]\r\n1\r\n", "[check.Checked]\r\n1\r\n",
-                             "[radios.ItemIndex]\r\n2\r\n", "[spin.Value]\r\n700.00000\r\n",
-                             "[date.Date]\r\n2010-05-06 14:03:09.250\r\n",
-                             "[lvFavorites.Items]\r\n><checked>1<caption>fav1<FF>c1<FF>d1\r\n"
-                             "><checked>0<caption>fav2\r\n[lvFavorites.Columns]\r\n123,",
-                             "[edText.Width]\r\n150\r\n[edText.Left]\r\n7\r\n",
-                             "[tree.Items]\r\n><checked>1<caption>t1<FF>s1\r\n"})
+    for (const char *part :
+         {"[edText.Text]\r\n>two\r\n>lines\r\n", "[memo.Lines]\r\n>m1\r\n>\r\n>m3\r\n",
+          "[combo.Items]\r\n>Current\r\n>Large\r\n>Original\r\n", "[combo.ItemIndex]\r\n1\r\n",
+          "[check.Checked]\r\n1\r\n", "[radios.ItemIndex]\r\n2\r\n", "[spin.Value]\r\n700.00000\r\n",
+          "[date.Date]\r\n2010-05-06 14:03:09.250\r\n",
+          "[lvFavorites.Items]\r\n><checked>1<caption>fav1<FF>c1<FF>d1\r\n"
+          "><checked>0<caption>fav2\r\n[lvFavorites.Columns]\r\n123,",
+          "[edText.Width]\r\n150\r\n[edText.Left]\r\n7\r\n",
+          "[tree.Items]\r\n><checked>1<caption>t1<FF>s1\r\n"})
       QVERIFY2(text.contains(part), part);
   }
   Form form;
@@ -373,7 +401,7 @@ void TestOrvaneProject::missingComponentReported()
   Form form;
   TOrvaneProject project(&form.window);
   project.ForceNomutex = true;
-  project.PropertiesList = {"edNowhere.Text", "edText.Text", "edText.Colour"};
+  project.PropertiesList = {"edNowhere.Text", "edText.Text", "edText.Colour", "check.Value"};
   form.edText->setText("still loads");
   writeAll(path("m.ini"), kBom + "[edText.Text]\r\n>loaded\r\n");
   QVERIFY(project.SetProject(path("m.ini")));
@@ -381,7 +409,8 @@ void TestOrvaneProject::missingComponentReported()
   QCOMPARE(messages_, QStringList{"Component edNowhere not found"});
   messages_.clear();
   QVERIFY(project.SaveProject());
-  QCOMPARE(messages_, (QStringList{"Component edNowhere not found", "Unknown property: Colour"}));
+  QCOMPARE(messages_, (QStringList{"Component edNowhere not found", "Unknown property: Colour",
+                                   "Unknown class for object check"}));
   QCOMPARE(readAll(path("m.ini")), kBom + "[edText.Text]\r\n>loaded\r\n");
 }
 
@@ -394,6 +423,53 @@ void TestOrvaneProject::olderListViewLineLoads()
   project.PropertiesList = {"lvFavorites.Items"};
   QVERIFY(project.SetProject(path("old.ini")));
   QCOMPARE(form.favorites->Rows(), (QList<ListViewRow>{{"http://a/page", true, {}}}));
+}
+
+void TestOrvaneProject::unreadableFileKeepsControlsAndFailedSaveReported()
+{
+  const RetryPolicy saved = CurrentRetryPolicy();
+  SetRetryPolicy({2, std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+  Form form;
+  form.edText->setText("kept");
+  form.check->setChecked(true);
+  QVERIFY(QDir().mkpath(path("held.ini"))); // exists, but cannot be read as a file
+  TOrvaneProject project(&form.window);
+  project.ForceNomutex = true;
+  project.PropertiesList = {"edText.Text", "check.Checked"};
+  QVERIFY(project.SetProject(path("held.ini")));
+  QCOMPARE(form.edText->text(), "kept"); // not blanked as a missing file would be
+  QVERIFY(form.check->isChecked());
+  QVERIFY(messages_.isEmpty());
+
+  writeAll(path("plain"), "x");
+  QVERIFY(project.SetProject(path("plain/under.ini"))); // a folder that cannot be made
+  form.edText->setText("kept");
+  QVERIFY(!project.SaveProject());
+  QCOMPARE(messages_, QStringList{"Saving to " + path("plain/under.ini") + " FAILED"});
+  SetRetryPolicy(saved);
+}
+
+void TestOrvaneProject::normalModeClaimsProjectAndSetsCaption()
+{
+  Form form;
+  TOrvaneProject first(&form.window);
+  first.PropertiesList = {"edText.Text"};
+  QVERIFY(first.SetProject(path("album")));
+  QCOMPARE(first.ProjectFn, path("album.ini"));
+  QCOMPARE(first.ProjectName, "album");
+  QCOMPARE(form.window.windowTitle(), "Project: album");
+  QVERIFY(first.SetProject(path("album.ini"))); // its own project again
+
+  QWidget otherWindow;
+  TOrvaneProject second(&otherWindow);
+  second.CaptionHeader = "Pictavo";
+  QVERIFY(!second.SetProject(path("album.ini")));
+  QCOMPARE(messages_, QStringList{"Project album is already open"});
+  QVERIFY(second.ProjectFn.isEmpty());
+  QVERIFY(second.SetProject(path("other.ini")));
+  QCOMPARE(otherWindow.windowTitle(), "Pictavo, other");
+  QVERIFY(first.SetProject(path("third.ini"))); // lets album go
+  QVERIFY(second.SetProject(path("album.ini")));
 }
 
 void TestOrvaneProject::externalChangeUsesSameFileTime_data()
