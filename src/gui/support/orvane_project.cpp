@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
@@ -321,8 +322,14 @@ void TOrvaneProject::FormSize_Load()
     return;
   const FormPlacement p = ParsePositionsLine(lines.first());
   if (!p.maximized) {
-    owner_->move(p.left, p.top);
-    owner_->resize(p.width > 0 ? p.width : owner_->width(), p.height > 0 ? p.height : owner_->height());
+    const QSize size(p.width > 0 ? p.width : owner_->width(), p.height > 0 ? p.height : owner_->height());
+    // A place on a screen that is no longer attached would hide the window: it keeps its place then.
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+      onScreen = onScreen || screen->availableGeometry().intersects(QRect(QPoint(p.left, p.top), size));
+    if (onScreen)
+      owner_->move(p.left, p.top);
+    owner_->resize(size);
     return;
   }
   // The window keeps its present place as the one it returns to; the window manager lays the

@@ -607,6 +607,12 @@ void TestOrvaneProject::positionsFileRoundTrip()
   project.FormSize_Load();
   QCOMPARE(window.pos(), QPoint(30, 60));
   QCOMPARE(window.size(), QSize(500, 200)); // a height of 0 keeps the height
+
+  // A place no screen shows any more is not taken; the size is.
+  writeAll(DataFolder() + ExeName() + ".positions.ini", kBom + "-30000,-30000,400,300,Norm\r\n");
+  project.FormSize_Load();
+  QCOMPARE(window.pos(), QPoint(30, 60));
+  QCOMPARE(window.size(), QSize(400, 300));
 }
 
 void TestOrvaneProject::maximisedWindowWritesCentredRestoreRectangle()
