@@ -63,12 +63,17 @@ inline int VisibleFileCount(const QString &folder)
   return n;
 }
 
-// Whether a download worker's hidden transfer file lies under folder.
+// A download worker's hidden transfer file under folder; empty when there is none.
+inline QString PartFile(const QString &folder)
+{
+  QDirIterator it(folder, {QStringLiteral(".pictavo-*.part*")}, QDir::Files | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  return it.hasNext() ? it.next() : QString();
+}
+
 inline bool PartFileExists(const QString &folder)
 {
-  QDirIterator it(folder, {QStringLiteral(".pictavo-*.part")}, QDir::Files | QDir::Hidden,
-                  QDirIterator::Subdirectories);
-  return it.hasNext();
+  return !PartFile(folder).isEmpty();
 }
 
 } // namespace pictavo::testing

@@ -90,10 +90,14 @@ void TestCliCrashResume::killedAtFourPointsThenResumed()
   }
   QVERIFY(job.size() >= 100);
 
-  // A few slow pictures spread over the job, so a kill can land in the middle of a transfer.
-  for (int i : {25, 45, 75, 95})
-    site_.setFault(demoPicturePath(job.at(i), SizeOfLetter(ExpectedLetter(job.at(i), 1))),
-                   DemoFault::slow(8192, 60));
+  // A few slow pictures spread over the job (half a second and more each), so a kill can land in the
+  // middle of a transfer.
+  QList<int> slow{25, 45, 75, 95};
+  QStringList slowPaths;
+  for (int i : slow) {
+    slowPaths << demoPicturePath(job.at(i), SizeOfLetter(ExpectedLetter(job.at(i), 1)));
+    site_.setFault(slowPaths.last(), DemoFault::slow(4096, 100));
+  }
 
   QElapsedTimer clock;
   clock.start();
@@ -104,6 +108,26 @@ void TestCliCrashResume::killedAtFourPointsThenResumed()
     std::function<bool(QProcess &)> reached;
   };
   QString seenErr;
+  // The slow picture whose request the site has seen, and since when.
+  int slowStarted = -1;
+  QElapsedTimer slowClock;
+  auto slowTransferRunning = [&] {
+    if (slowStarted < 0) {
+      for (int k = 0; k < slowPaths.size(); ++k) {
+        if (site_.hits(slowPaths.at(k)) == 0)
+          continue;
+        // Asked for and not saved yet: coming in now.
+        const QString key = job.at(slow.at(k)).id + u'_';
+        const QStringList files = FilesUnder(pictures);
+        if (std::none_of(files.cbegin(), files.cend(), [&](const QString &f) { return f.startsWith(key); })) {
+          slowStarted = k;
+          slowClock.start();
+        }
+      }
+      return false;
+    }
+    return slowClock.elapsed() >= 100;
+  };
   const QList<KillPoint> points{
       {"the job queued",
        [&](QProcess &p) {
@@ -112,7 +136,7 @@ void TestCliCrashResume::killedAtFourPointsThenResumed()
        }},
       {"20 pictures saved", [&](QProcess &) { return VisibleFileCount(pictures) >= 20; }},
       {"a transfer in progress",
-       [&](QProcess &) { return VisibleFileCount(pictures) >= 30 && PartFileExists(pictures); }},
+       [&](QProcess &) { return VisibleFileCount(pictures) >= 30 && slowTransferRunning(); }},
       {"70 pictures saved", [&](QProcess &) { return VisibleFileCount(pictures) >= 70; }},
   };
 
@@ -139,6 +163,13 @@ void TestCliCrashResume::killedAtFourPointsThenResumed()
     process->kill();
     process->waitForFinished();
     ++kills;
+    qInfo("killed at \"%s\" with %d pictures on disk", point.what, VisibleFileCount(pictures));
+    if (slowStarted >= 0 && QByteArray(point.what) == "a transfer in progress") {
+      // Killed while the picture was coming in: nothing of it may carry a name.
+      const QString key = job.at(slow.at(slowStarted)).id + u'_';
+      for (const QString &f : FilesUnder(pictures))
+        QVERIFY2(!QFileInfo(f).fileName().startsWith(key), qPrintable(f));
+    }
     QCOMPARE(checkNoPartialPicture(pictures, byKey), QString());
   }
 

@@ -325,7 +325,7 @@ void TestPipeline::resumeAfterCrash()
     QFile temporary(crashed.queueFolder(QueueId::Q2) + u"/flickrsession_1_q2.txt.aBc123"_qs);
     QVERIFY(temporary.open(QIODevice::WriteOnly));
     QDir().mkpath(picturesFolder() + u"/sub"_qs);
-    QFile part(picturesFolder() + u"/sub/.pictavo-1f2e3d.part"_qs);
+    QFile part(picturesFolder() + u"/sub/.pictavo-1f2e3d.part.AbC123"_qs);
     QVERIFY(part.open(QIODevice::WriteOnly));
     part.write("half a picture");
   }
@@ -336,7 +336,8 @@ void TestPipeline::resumeAfterCrash()
   QVERIFY(pipeline);
   QCOMPARE(pipeline->session().slot(), 1);
   // Nobody runs, so the half transfer is a crash's leftover; the half-written queue file held no line.
-  QVERIFY(!QFile::exists(picturesFolder() + u"/sub/.pictavo-1f2e3d.part"_qs));
+  QVERIFY(!QFile::exists(picturesFolder() + u"/sub/.pictavo-1f2e3d.part.AbC123"_qs));
+  QCOMPARE(pipeline->leftoverPartsDeleted(), 1);
   const std::optional<FoundSession> found = pipeline->FindIncompleteSession();
   QVERIFY(found);
   QVERIFY(found->own);
@@ -364,10 +365,12 @@ void TestPipeline::leftoverPartFiles_data()
   QTest::addColumn<int>("ageMinutes");
   QTest::addColumn<bool>("deleted");
   QTest::newRow("old leftover") << u".pictavo-0a1b2c.part"_qs << 120 << true;
+  QTest::newRow("old transfer temporary") << u".pictavo-0a1b2c.part.Xy12Zq"_qs << 120 << true;
   QTest::newRow("fresh: a transfer in progress") << u".pictavo-0a1b2c.part"_qs << 0 << false;
   QTest::newRow("a picture") << u"123_abc Sunset_L.jpg"_qs << 120 << false;
   QTest::newRow("not ours") << u".other-0a1b2c.part"_qs << 120 << false;
   QTest::newRow("no random part") << u".pictavo-.part"_qs << 120 << false;
+  QTest::newRow("other suffix") << u".pictavo-0a1b2c.partial"_qs << 120 << false;
   QTest::newRow("visible name") << u"pictavo-0a1b2c.part"_qs << 120 << false;
 }
 
@@ -403,7 +406,9 @@ void TestPipeline::listingPageAddresses_data()
       << u"/photos/harbourlight/sets/"_qs + set.id + u'/'
       << QStringList{u"/photos/harbourlight/sets/"_qs + set.id + u"/?page=1"_qs,
                      u"/photos/harbourlight/sets/"_qs + set.id + u"/?page=2"_qs};
-  QTest::newRow("one page: no paginator") << u"/photos/harbourlight/sets/"_qs + setNamed(u"harbourlight"_qs, u"Every"_qs).id + u"/?page=9"_qs << QStringList{};
+  QTest::newRow("a set of one page") << u"/photos/mira_k/sets/"_qs + setNamed(u"mira_k"_qs, u"Every"_qs).id + u'/'
+                                     << QStringList{};
+  QTest::newRow("past the end: no paginator") << u"/photos/harbourlight/sets/"_qs + setNamed(u"harbourlight"_qs, u"Every"_qs).id + u"/?page=9"_qs << QStringList{};
 }
 
 void TestPipeline::listingPageAddresses()
@@ -414,7 +419,9 @@ void TestPipeline::listingPageAddresses()
   QStringList withPrefix;
   for (const QString &e : expected)
     withPrefix << site_.sitePrefix() + e;
-  QCOMPARE(Pipeline::ListingPageAddresses(fetchPage(address), address, site_.sitePrefix()), withPrefix);
+  QStringList log;
+  QCOMPARE(Pipeline::ListingPageAddresses(fetchPage(address), address, site_.sitePrefix(), &log), withPrefix);
+  QCOMPARE(log, QStringList()); // every numbering form of the site is known
 }
 
 QTEST_GUILESS_MAIN(TestPipeline)

@@ -33,8 +33,15 @@ bool otherInstanceRunning(const DownloadSession &session, int slotCount)
 
 bool IsPartialDownloadName(const QString &fileName)
 {
-  return fileName.startsWith(kPartPrefix) && fileName.endsWith(kPartSuffix) &&
-         fileName.size() > kPartPrefix.size() + kPartSuffix.size();
+  // ".pictavo-<random>.part", and the transfer's own temporary beside it while the body streams in
+  // (".pictavo-<random>.part.<random>"), which a killed process leaves behind.
+  if (!fileName.startsWith(kPartPrefix))
+    return false;
+  const qsizetype at = fileName.indexOf(kPartSuffix, kPartPrefix.size());
+  if (at <= kPartPrefix.size())
+    return false;
+  const qsizetype end = at + kPartSuffix.size();
+  return end == fileName.size() || (fileName.at(end) == u'.' && end + 1 < fileName.size());
 }
 
 int DeleteLeftoverPartFiles(const QString &folder, const QDateTime &notAfter)
@@ -43,7 +50,7 @@ int DeleteLeftoverPartFiles(const QString &folder, const QDateTime &notAfter)
     return 0;
   int deleted = 0;
   // Links are not followed: a link to a folder could lead out of the pictures folder or loop.
-  QDirIterator it(folder, {kPartPrefix + u'*' + kPartSuffix}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+  QDirIterator it(folder, {kPartPrefix + u'*' + kPartSuffix + u'*'}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     it.next();
@@ -239,16 +246,19 @@ Pipeline::QueueResult Pipeline::QueueListingPage(QueueListModel &list, const QSt
 QStringList Pipeline::ListingPageAddresses(QStringView html, const QString &pageUrl, const QString &sitePrefix,
                                            QStringList *log)
 {
-  PaginatorResult read = ReadPaginator(html, pageUrl, sitePrefix, PagingFields{}, pageUrl);
-  if (log)
-    log->append(read.log);
-  if (!read.found || read.fields.maxPages < 1)
+  const PaginatorResult read = ReadPaginator(html, pageUrl, sitePrefix, PagingFields{}, pageUrl);
+  // A listing of one page has no page to number: that is no unknown page type worth a line.
+  if (!read.found || read.fields.maxPages <= 1)
     return {};
   PagingFields fields = read.fields;
   QStringList buildLog;
   BuildPageUrlTemplate(fields, fields.maxPages, pageUrl, buildLog);
-  if (log)
-    log->append(buildLog);
+  if (log) {
+    log->append(read.log);
+    for (const QString &line : buildLog)
+      if (!log->contains(line))
+        log->append(line);
+  }
   const QString &t = fields.pageUrlTemplate;
   if (t.isEmpty())
     return {};

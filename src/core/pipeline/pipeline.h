@@ -42,10 +42,11 @@ namespace pictavo {
 
 class TThreadQueue2;
 
-// Leftover transfer files of the download worker: ".pictavo-<random>.part".
+// Leftover transfer files of the download worker: ".pictavo-<random>.part", and the transfer's
+// temporary file beside it, ".pictavo-<random>.part.<random>".
 bool IsPartialDownloadName(const QString &fileName);
 
-// Deletes the download worker's hidden ".pictavo-*.part" files under folder (every depth) that were
+// Deletes the download worker's hidden transfer files under folder (every depth) that were
 // last written before notAfter; gives the number deleted. A transfer in progress writes its file all
 // the time, so a file untouched for a while is a crash's leftover.
 int DeleteLeftoverPartFiles(const QString &folder, const QDateTime &notAfter);
