@@ -56,6 +56,7 @@ private slots:
   void cancelInProgressQueuesNothing();
   void databaseFailureIsRetriedThenGivenUp();
   void closingEndsTheFailurePauses();
+  void closingStopsASlowPageFetch();
 
 private:
   TImageData recognise(const DemoPicture &picture);
@@ -242,6 +243,21 @@ void TestSaveImageThread::closingEndsTheFailurePauses()
   QVERIFY(saver->wait(QDeadlineTimer(kBoundMs)));
   QVERIFY(saver->ThreadFinished);
   QCOMPARE(queues_->queue_temp.Count(), 0);
+  QCOMPARE(queues_->q1.Count(), 0);
+}
+
+void TestSaveImageThread::closingStopsASlowPageFetch()
+{
+  // The zoom page trickles in over minutes; closing must not wait for it, nor for the tries after it.
+  site_.setFault(u"/photo_zoom.gne"_qs, DemoFault::slow(1, 2000));
+  auto saver = makeSaver(recognise(fullPicture(1)), 2);
+  const int before = site_.hits(u"/photo_zoom.gne"_qs);
+  saver->start();
+  QTRY_VERIFY_WITH_TIMEOUT(site_.hits(u"/photo_zoom.gne"_qs) > before, kBoundMs);
+  queues_->flags.setAppClosing();
+  QVERIFY(saver->wait(QDeadlineTimer(kBoundMs)));
+  QCOMPARE(site_.hits(u"/photo_zoom.gne"_qs), before + 1); // no further try once closing
+  QVERIFY(!host_->logged(u"URL failed (L/O): "_qs)); // a stop is no failure
   QCOMPARE(queues_->q1.Count(), 0);
 }
 

@@ -57,12 +57,9 @@ void TThreadQueue2::run()
   ie1.UnzipMethod = QStringLiteral("G");
   ie1.BlockingMode = true;
   ie1.Timeout = config_.timeoutSeconds;
-  // Close() stops the transfer directly; this also catches a Close() that came just before the
-  // transfer began (a new transfer forgets an earlier stop).
-  ie1.OnPacketRead = [this](TIEHttp &ie) {
-    if (flags_.appClosing())
-      ie.StopRequest();
-  };
+  // Close() stops the transfer directly; the abort flag also stops one that a Close() just before
+  // its start would miss, even when the site sends nothing at all.
+  ie1.SetAbortFlag(&flags_.appClosingFlag());
   {
     std::lock_guard lock(mutex_);
     ie1_ = &ie1;

@@ -8,7 +8,8 @@ namespace pictavo {
 void SaverReports::operator()(const QString &text)
 {
   all_.append(text);
-  if (env_.report)
+  // A save cut short by closing is no failure worth a message (and the message log is going away).
+  if (env_.report && !(env_.closing && env_.closing->load()))
     env_.report(text);
 }
 
@@ -20,7 +21,9 @@ FetchedPageText FetchPageText(const QString &address, const QString &reportPrefi
   http.UnzipMethod = QStringLiteral("G");
   http.URL = address;
   http.Timeout = env.timeoutSeconds;
-  for (int attempt = 0; attempt < std::max(1, env.fetchTries); ++attempt) {
+  http.SetAbortFlag(env.closing);
+  const auto closing = [&env] { return env.closing && env.closing->load(); };
+  for (int attempt = 0; attempt < std::max(1, env.fetchTries) && !closing(); ++attempt) {
     try {
       http.Execute();
       break;
@@ -36,6 +39,8 @@ FetchedPageText FetchPageText(const QString &address, const QString &reportPrefi
     result.text = QString::fromUtf8(http.ResultMs);
     return result;
   }
+  if (closing())
+    return result; // stopped by closing: no failure to record
   AppendStampedLine(env.flickrLogPath, QStringLiteral("URL failed (L/O): ") + address +
                                            QStringLiteral(", error=") + result.error);
   reports(reportPrefix + result.error);

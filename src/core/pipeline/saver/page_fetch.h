@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace pictavo {
@@ -25,6 +26,9 @@ struct SaverEnvironment {
   std::function<void(const QString &)> report;
   // True while a cancel of either queue is in progress: the picture is then not queued.
   std::function<bool()> cancelInProgress;
+  // The owner's closing flag (may be null): once set, a running fetch stops and no try follows, so
+  // closing never waits for a slow or silent site.
+  const std::atomic<bool> *closing = nullptr;
 };
 
 // Reports of one save: forwarded at once and kept for the result.

@@ -32,6 +32,7 @@ TThreadSaveImage::TThreadSaveImage(Context context)
 {
   environment_.report = [this](const QString &text) { ThreadSynchMessage(text); };
   environment_.cancelInProgress = [this] { return flags_.anyCancel(); };
+  environment_.closing = &flags_.appClosingFlag();
 }
 
 TThreadSaveImage::~TThreadSaveImage()
