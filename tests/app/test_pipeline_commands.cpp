@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace pictavo;
 using namespace pictavo::testing;
 
@@ -49,6 +51,8 @@ private slots:
   void failedPictureStaysForResume();
   void unreadableAddressFails();
   void privatePictureSkipped();
+  void interruptKeepsWorkInSession_data();
+  void interruptKeepsWorkInSession();
   void sessionsListAndDiscard();
   void dbCheckRepairsAndRescanCounts();
   void badArguments_data();
@@ -146,6 +150,35 @@ void TestPipelineCommands::privatePictureSkipped()
   QVERIFY2(r.err.contains(u"page: "_qs + page), qPrintable(r.err));
   QVERIFY2(r.out.contains(u"1 saved, 0 already present, 0 failed, 1 private skipped"_qs), qPrintable(r.out));
   QCOMPARE(CheckSavedPictures(site_, {q}, 0, QString(), pictures(), data()), QString());
+  QCOMPARE(queueFileCount(data()), 0);
+}
+
+void TestPipelineCommands::interruptKeepsWorkInSession_data()
+{
+  QTest::addColumn<int>("signal");
+  QTest::newRow("Ctrl-C") << int(SIGINT);
+  QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestPipelineCommands::interruptKeepsWorkInSession()
+{
+  QFETCH(int, signal);
+  const QString address = site_.sitePrefix() + u"/photos/northwind/"_qs;
+  const QList<DemoPicture> expected = CataloguePictures(demoCatalogue().account(u"northwind"_qs)->pictures);
+  auto process = StartCli(QStringList{u"save"_qs, u"--all-pages"_qs} + common() + QStringList{address});
+  QTRY_VERIFY_WITH_TIMEOUT(VisibleFileCount(pictures()) >= 5 || process->state() == QProcess::NotRunning, 60000);
+  QCOMPARE(process->state(), QProcess::Running);
+  ::kill(pid_t(process->processId()), signal);
+  const CliResult stopped = Finish(*process);
+  QCOMPARE(stopped.exitCode, 130);
+  QVERIFY2(stopped.err.contains(u"they stay in the session"_qs), qPrintable(stopped.err));
+  QVERIFY(VisibleFileCount(pictures()) < expected.size());
+  QVERIFY(queueFileCount(data()) > 0);
+
+  const CliResult resumed = RunCli(QStringList{u"sessions"_qs, u"--resume"_qs} + common());
+  QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err));
+  // A picture page stopped after its saver recorded it is read again on resume: recorded twice.
+  QCOMPARE(CheckSavedPictures(site_, expected, 0, QString(), pictures(), data(), DbLines::AtLeastOne), QString());
   QCOMPARE(queueFileCount(data()), 0);
 }
 
