@@ -138,6 +138,7 @@ private slots:
   void setAtOriginalThenNothingTwice();
   void photostreamAllPagesSkippingPrivate();
   void secondPipelineTakesAnotherSlot();
+  void newFoldersTakeTheNextPicture();
   void resumeAfterCrash();
   void leftoverPartFiles_data();
   void leftoverPartFiles();
@@ -298,6 +299,30 @@ void TestPipeline::secondPipelineTakesAnotherSlot()
   first.Close();
   // Closed (not finished): the line stays on disk, and the slot is free only once the first is gone.
   QCOMPARE(queueFilesLeft(dataFolder()).size(), 1);
+}
+
+void TestPipeline::newFoldersTakeTheNextPicture()
+{
+  RecordingHost host;
+  QueueListModel list;
+  auto pipeline = startPipeline(host);
+  QVERIFY(pipeline);
+  const QString moved = dir_->filePath(u"elsewhere..."_qs);
+  pipeline->setFolders(moved, u"sub"_qs);
+  QCOMPARE(pipeline->picturesFolder(), dir_->filePath(u"elsewhere"_qs)); // trailing dots go
+  // A line without a folder of its own goes to the pictures folder and subfolder of the moment.
+  const DemoPicture &p = demoCatalogue().pictures.at(demoCatalogue().account(u"northwind"_qs)->pictures.at(2));
+  QCOMPARE(pipeline->QueuePicturePage(list, site_.picturePageUrl(p), 0, QString(), QString()),
+           Pipeline::QueueResult::Queued);
+  QCOMPARE(pipeline->QueuePicturePage(list, site_.picturePageUrl(p), 0, QString(), QString()),
+           Pipeline::QueueResult::AlreadyQueued);
+  QTRY_VERIFY_WITH_TIMEOUT(pipeline->Idle(), kBoundMs);
+  QCOMPARE(host.saved().size(), 1);
+  QVERIFY2(host.saved().first().startsWith(dir_->filePath(u"elsewhere/sub/"_qs) + p.id + u'_'),
+           qPrintable(host.saved().first()));
+  // Once saved, the page is known to be on disk.
+  QCOMPARE(pipeline->QueuePicturePage(list, site_.picturePageUrl(p), 0, QString(), QString()),
+           Pipeline::QueueResult::OnDisk);
 }
 
 void TestPipeline::resumeAfterCrash()
