@@ -6,8 +6,10 @@
 #include "settings/radio_group.h"
 #include "settings/subfolder_boxes.h"
 #include "support/command_line.h"
+#include "support/file_error.h"
 #include "support/file_paths.h"
 #include "support/orvane_project.h"
+#include "support/text_files.h"
 #include "support/text_search.h"
 
 #include <QCheckBox>
@@ -36,6 +38,16 @@ public:
     return QObject::eventFilter(watched, event);
   }
 };
+
+// Written whole through a temporary file, so a crash never leaves half a settings file to load.
+void CopyWhole(const QString &from, const QString &to)
+{
+  try {
+    WriteBytesFile(to, ReadBytesFile(from));
+  } catch (const FileError &) {
+    // Not copied: the second file starts from the controls' defaults, as on a first start.
+  }
+}
 
 QString withoutTrailingSlash(const QString &prefix)
 {
@@ -114,7 +126,7 @@ void AppSettings::LoadSecondFile()
     first = DataPath(LowerAscii(ExeName()) + QStringLiteral(".ini"));
   // Older installations kept everything in the first file.
   if (!QFileInfo::exists(second) && QFileInfo::exists(first))
-    QFile::copy(first, second);
+    CopyWhole(first, second);
   AttachFormControls();
   orvaneProject2_->SetProject(second);
 }
@@ -222,6 +234,8 @@ void AppSettings::SetServicesOverride(const QString &prefix)
 
 void AppSettings::AttachSubfolderBox(QLineEdit *box)
 {
+  if (box && box->toolTip().isEmpty())
+    box->setToolTip(QStringLiteral("Subfolder relative to the \"pictures folder\" entered in Edit/Settings"));
   subfolders_->Attach(box);
 }
 
