@@ -113,6 +113,7 @@ private slots:
   void closePanelFolders();
   void closePanelWarnsOfExternalChange();
   void siteAndServicesAddresses();
+  void activationReloadsFirstFileChangedByAnother();
   void settingsLockBetweenProcesses();
 
 private:
@@ -374,6 +375,24 @@ void TestAppSettings::siteAndServicesAddresses()
   form.settings->SaveOnClose();
   // An override is for the run only: the file keeps the stored addresses.
   QVERIFY(readAll(secondFile()).contains("[edSiteAddress.Text]\r\n>http://www.photos.localhost:8080/\r\n"));
+}
+
+void TestAppSettings::activationReloadsFirstFileChangedByAnother()
+{
+  MainForm form;
+  form.start();
+  QVERIFY(!form.settings->ReloadIfChangedExternally()); // no file yet, nothing to reload
+  QVERIFY(form.settings->ApplicationSettings()->SaveProject());
+  QVERIFY(!form.settings->ReloadIfChangedExternally()); // our own write
+  writeAll(firstFile(), kBom + "[lvFavorites.Items]\r\n><checked>0<caption>http://a/<FF>from the other\r\n");
+  QFile f(firstFile());
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  QVERIFY(f.setFileTime(form.settings->ApplicationSettings()->LastLoadedFileDt.addSecs(30),
+                        QFileDevice::FileModificationTime));
+  f.close();
+  QVERIFY(form.settings->ReloadIfChangedExternally());
+  QCOMPARE(form.lvFavorites->Rows(), (QList<ListViewRow>{{"http://a/", false, {"from the other"}}}));
+  QVERIFY(!form.settings->ReloadIfChangedExternally());
 }
 
 QProcess *TestAppSettings::startHolder()
