@@ -1,0 +1,281 @@
+#pragma once
+// TFormMain: the one long-lived window. It owns the download pipeline (queues, session, pictures
+// database, workers) and answers the workers' calls on the GUI thread; the other subsystems' panels
+// and the embedded browser are hung on it.
+//
+// Its life, in order: FormCreate (constructor: the layout, the floating panels hidden, a session
+// slot and the page worker) -> FormShow (first show: settings, the download worker, the address)
+// -> TimerInitTimer (300 ms later: to the front, the incomplete-session offer) -> running ->
+// FormCloseQuery (close requested: appClosing, settings saved, never asks) -> FormDestroy
+// (destructor: the workers joined while events are still served, then everything freed).
+//
+// Controls carry the names the settings files and the handlers use as objectName (edURL, lvQueue,
+// panelSettings ...), so control-state persistence can find them.
+
+#include "net/cookie_jar.h"
+#include "pipeline/pipeline_timing.h"
+#include "pipeline/queue_list_model.h"
+#include "shell/startup_options.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QWheelEvent;
+class QWebEngineProfile;
+class QToolButton;
+class QTreeView;
+
+namespace pictavo {
+
+class BrowserCookieBridge;
+class HiddenBrowser;
+class InstanceServer;
+class MainBrowserHandlers;
+class PageKindPanels;
+class Pipeline;
+class TBalloonNotice;
+class TCaptionPanelK;
+class TLog;
+class TLogPage;
+class TMessageLog;
+class TMessagesPanel;
+class TWebBrowserK;
+class WindowPipelineHost;
+class WorkerMessages;
+
+class TFormMain : public QMainWindow {
+  Q_OBJECT
+
+public:
+  struct Config {
+    StartupOptions options;
+    // The pipeline's pauses and polls; tests give short ones.
+    PipelineTiming timing;
+    // The data folder (with "/"); empty: DataFolder().
+    QString dataFolder;
+    // The single-picture page the first start opens, as a path under the site prefix.
+    QString samplePagePath = QStringLiteral("/photos/orvane/2736145981/in/photostream");
+    // Listen for the hand-over of a second start (replacing a stale socket when holdsInstanceMutex).
+    bool listenForHandOver = true;
+    bool holdsInstanceMutex = false;
+  };
+
+  explicit TFormMain(Config config, QWidget *parent = nullptr);
+  // FormDestroy.
+  ~TFormMain() override;
+
+  // FormCreate got a session slot. Without one the caller shows kCouldNotInitializeSession, deletes
+  // the window and ends before it is shown.
+  bool initialized() const { return initialized_; }
+  bool programInitialized() const { return programInitialized_; }
+  bool debugMode() const { return debugMode_; }
+  QString dataFolder() const { return dataFolder_; }
+  // "http://" and the photo site's host; the maker's services. Switches, then the settings file.
+  QString sitePrefix() const { return sitePrefix_; }
+  QString servicesPrefix() const { return servicesPrefix_; }
+
+  // n x screen dpi / 96, truncated.
+  static int ScaleByDpi(int n);
+  // The strip area at least 172 px high (and the splitter handle 3 px) when it is lower.
+  void EnsureBottomArea();
+  // The hand-over from a second start: show the window and bring it to the front.
+  void HandOverMessage();
+  // Opens the address in the main browser (the address box shows it).
+  void Navigate(const QString &address);
+
+  Pipeline *pipeline() { return pipeline_.get(); }
+  QueueListModel &queueList() { return queueList_; }
+  WorkerMessages &workerMessages() { return *workerMessages_; }
+  // Every floating panel of the window, in creation order.
+  const QList<TCaptionPanelK *> &floatingPanels() const { return floatingPanels_; }
+  TCaptionPanelK *floatingPanel(const QString &name) const;
+
+  // The window's answers to the workers (PipelineHost); GUI thread only.
+  void ShowQueueStatus(const QString &text);
+  void ShowDownloadStatus();
+  void QueueFinished();
+  void LogMessage(const QString &message);
+  void AddToListViewQueue(const QString &url, const QString &queueLine);
+  void SetListViewQueueStatus(const QString &caption, const QString &status);
+  void ImageDownloaded(const QString &fn, const QImage &preview);
+  void NotEnoughDiskSpace(const QString &picturesFolder);
+  void ShowPrivatePanel(const QString &url);
+  void HidePrivatePanel();
+  // A short notice on panelQueueMessage, hidden 2 s after the last one.
+  void ShowQueueMessage(const QString &text);
+
+  // The hidden browser that renders search pages for the page worker (any thread may call its
+  // RenderInHiddenBrowser).
+  HiddenBrowser *hiddenBrowser() const { return hiddenBrowser_; }
+  MainBrowserHandlers *browserHandlers() const { return browserHandlers_; }
+  TMessageLog *messageLog() const { return messageLog_; }
+
+  // --- controls
+  QWidget *panelTop = nullptr;
+  QToolButton *bBack = nullptr;
+  QToolButton *bForward = nullptr;
+  QToolButton *bFavorites = nullptr;
+  QToolButton *bAddToFavorites = nullptr;
+  QLineEdit *edURL = nullptr;
+  QToolButton *bGo = nullptr;
+  QLineEdit *edSearch = nullptr;
+  QComboBox *cbSearchWhere = nullptr;
+  PageKindPanels *pageKindPanels = nullptr;
+  QTabWidget *pcPanels = nullptr;
+  TWebBrowserK *wbMainBrowser = nullptr;
+  QSplitter *splitterBottom = nullptr;
+  QTabWidget *pcBottom = nullptr;
+  QLabel *statusQueue = nullptr;
+  QLabel *statusPage = nullptr;
+  QLabel *shapeThread1 = nullptr; // the thread-status lights (debug only)
+  QLabel *shapeThread2 = nullptr;
+  // The hidden debug page.
+  QCheckBox *cbDebug = nullptr;
+  QCheckBox *cbVersion1_0_0_10_initialized = nullptr;
+  QSpinBox *multiqueue_left = nullptr;
+  QSpinBox *multiqueue_top = nullptr;
+  QSpinBox *multiqueue_width = nullptr;
+  QSpinBox *multiqueue_height = nullptr;
+  TLogPage *logPage = nullptr; // the hidden log page
+
+  // Floating panels.
+  TMessagesPanel *panelMessages = nullptr;
+  TCaptionPanelK *panelQueueMessage = nullptr;
+  TCaptionPanelK *panelQueueMessage2 = nullptr;
+  TCaptionPanelK *panelEditTags = nullptr;
+  TCaptionPanelK *panelQueueStatus = nullptr;
+  TCaptionPanelK *panelSettings = nullptr;
+  TCaptionPanelK *panelSelectPictures = nullptr;
+  TCaptionPanelK *panelFavorites = nullptr;
+  TCaptionPanelK *cpanelPrivatePicture = nullptr;
+  TCaptionPanelK *panelSearching = nullptr;
+  TCaptionPanelK *gbImageLocalBig = nullptr;
+
+  QLabel *labelPrivatePicture = nullptr;
+  QLabel *labelQueueMessage = nullptr;
+  QTreeView *lvQueue = nullptr;
+  QPushButton *bPauseQueue = nullptr;
+  QPushButton *bCancelDownload = nullptr;
+  QLabel *labelDownloading = nullptr;
+  QPushButton *bReQueue = nullptr;
+  QPushButton *bCleanupQueue2 = nullptr;
+  QPushButton *bCleanupQueue = nullptr;
+  QPushButton *bRemoveFromQueue = nullptr;
+
+  QTimer *TimerInit = nullptr;
+  QTimer *timerHideQueueMessage = nullptr;
+  QTimer *TimerSearch = nullptr;
+
+  QAction *ActionDebug = nullptr;
+  QAction *ActionSettingsFolder = nullptr;
+  QAction *ActionMaximizeMulti = nullptr;
+
+signals:
+  // The first page the window opened has been parsed: the screenshot switch waits for it.
+  void firstPageParsed();
+  // FormShow has run to its end.
+  void shown();
+  // The window was closed (FormCloseQuery ran): the program ends, whatever helper windows (the
+  // hidden browser, notices) still exist.
+  void closed();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  // form_main_layout.cpp
+  void buildLayout();
+  void buildTopPanel();
+  void buildDebugPage();
+  void buildMenu();
+  void buildActions();
+  void buildStatusBar();
+  // form_main_panels.cpp
+  TCaptionPanelK *createFloatingPanel(const QString &name, const QString &caption, bool button);
+  void buildFloatingPanels();
+  void buildQueuePanel();
+  void wirePanelButtons();
+  void panelQueueMessage2ButtonClick();
+  void panelQueueStatusButtonClick();
+  void cpanelPrivatePictureButtonClick();
+  void panelSearchingButtonClick();
+  void timerHideQueueMessageTimer();
+  // form_main_queue.cpp
+  void bPauseQueueClick();
+  void bCancelDownloadClick();
+  void bRemoveFromQueueClick();
+  void bReQueueClick();
+  void bCleanupQueueClick();
+  void bCleanupQueue2Click();
+  void lvQueueDblClick();
+  void bSessionResumeOrDiscardClick(bool resume);
+  // form_main_lifecycle.cpp
+  void FormCreate();
+  void FormShow();
+  void TimerInitTimer();
+  void ApplicationEvents1Activate();
+  void FormCloseQuery();
+  void FormDestroy();
+  void FormResize();
+  bool FormMouseWheel(QObject *watched, QWheelEvent *event);
+  void ActionDebugExecute();
+  void ActionSettingsFolderExecute();
+  void ActionMaximizeMultiExecute();
+  void miExitClick();
+  void miSettingsClick();
+  void OfferIncompleteSession();
+  void takeScreenshot();
+  void startInstanceServer();
+
+  Config config_;
+  QString dataFolder_;
+  QString sitePrefix_;
+  QString servicesPrefix_;
+  bool initialized_ = false;
+  bool programInitialized_ = false;
+  bool debugMode_ = false;
+  bool formShown_ = false;
+  bool closeQueried_ = false;
+  bool destroyed_ = false;
+  bool firstPageSignalled_ = false;
+  QDateTime hintDisplayedDt; // when the last balloon notice was shown
+
+  QueueListModel queueList_;
+  std::unique_ptr<WorkerMessages> workerMessages_;
+  std::unique_ptr<TLog> log_;
+  TMessageLog *messageLog_ = nullptr;
+  TBalloonNotice *balloon_ = nullptr;
+  QWebEngineProfile *browserProfile_ = nullptr;
+  BrowserCookieBridge *cookieBridge_ = nullptr;
+  HiddenBrowser *hiddenBrowser_ = nullptr;
+  MainBrowserHandlers *browserHandlers_ = nullptr;
+  QString privatePictureUrl_;
+  CookieJarPtr cookieJar_;
+  std::unique_ptr<WindowPipelineHost> host_;
+  std::unique_ptr<Pipeline> pipeline_;
+  std::unique_ptr<InstanceServer> instanceServer_;
+  QList<TCaptionPanelK *> floatingPanels_;
+};
+
+} // namespace pictavo

@@ -1,0 +1,276 @@
+// The main window's fixed layout: the top bar, the page control with the browser, the strip area
+// under a splitter, the status bar, the hidden debug and log pages, the menu and the key actions.
+
+#include "shell/form_main.h"
+
+#include "recognition/browser_cookie_bridge.h"
+#include "recognition/page_kind_panels.h"
+#include "recognition/web_browser_k.h"
+#include "support/messages_panel.h"
+#include "widgets/caption_panel.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pictavo {
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint,
+                        QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+  auto *b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(text);
+  b->setToolTip(hint);
+  if (icon != QStyle::SP_CustomBase) {
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
+  b->setAutoRaise(true);
+  return b;
+}
+
+QLabel *statusLight(QWidget *parent, const QString &name)
+{
+  auto *l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setFixedSize(12, 12);
+  l->setStyleSheet(QStringLiteral("background: #3a3; border-radius: 6px;"));
+  l->setToolTip(name);
+  return l;
+}
+
+} // namespace
+
+void TFormMain::buildLayout()
+{
+  auto *central = new QWidget(this);
+  central->setObjectName(QStringLiteral("panelClient"));
+  auto *v = new QVBoxLayout(central);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  setCentralWidget(central);
+
+  buildTopPanel();
+  v->addWidget(panelTop);
+
+  pcPanels = new QTabWidget(central);
+  pcPanels->setObjectName(QStringLiteral("pcPanels"));
+  pcPanels->tabBar()->hide(); // pages are switched by the program
+  pcPanels->setDocumentMode(true);
+  v->addWidget(pcPanels, 1);
+
+  auto *mainPage = new QWidget;
+  mainPage->setObjectName(QStringLiteral("tsBrowser"));
+  auto *mv = new QVBoxLayout(mainPage);
+  mv->setContentsMargins(0, 0, 0, 0);
+  splitterBottom = new QSplitter(Qt::Vertical, mainPage);
+  splitterBottom->setObjectName(QStringLiteral("splitterBottom"));
+  splitterBottom->setChildrenCollapsible(true);
+
+  // The browser keeps its cookies and cache in the data folder; every transfer of the workers
+  // carries the same cookies through the jar.
+  browserProfile_ = CreateBrowserProfile(dataFolder_, this);
+  cookieBridge_ = new BrowserCookieBridge(browserProfile_, cookieJar_, this);
+  wbMainBrowser = new TWebBrowserK(browserProfile_, splitterBottom);
+  wbMainBrowser->setObjectName(QStringLiteral("wbMainBrowser"));
+
+  pcBottom = new QTabWidget(splitterBottom);
+  pcBottom->setObjectName(QStringLiteral("pcBottom"));
+  for (const auto &[name, caption] : {std::pair{u"tsSessionPictures", u"Session pictures"},
+                                      std::pair{u"tsAllPictures", u"All pictures"}}) {
+    auto *page = new QWidget;
+    page->setObjectName(QString::fromUtf16(name));
+    pcBottom->addTab(page, QString::fromUtf16(caption));
+  }
+  splitterBottom->addWidget(wbMainBrowser);
+  splitterBottom->addWidget(pcBottom);
+  splitterBottom->setStretchFactor(0, 1);
+  splitterBottom->setStretchFactor(1, 0);
+  mv->addWidget(splitterBottom);
+  pcPanels->addTab(mainPage, tr("Browser"));
+
+  buildDebugPage();
+  buildStatusBar();
+  buildMenu();
+  buildActions();
+}
+
+void TFormMain::buildTopPanel()
+{
+  panelTop = new QWidget(this);
+  panelTop->setObjectName(QStringLiteral("panelTop"));
+  panelTop->setFixedHeight(ScaleByDpi(110));
+  auto *grid = new QVBoxLayout(panelTop);
+  grid->setContentsMargins(6, 4, 6, 4);
+  grid->setSpacing(4);
+
+  auto *nav = new QHBoxLayout;
+  nav->setSpacing(4);
+  bBack = toolButton(panelTop, QStringLiteral("bBack"), tr("Back"), tr("Back"), QStyle::SP_ArrowBack);
+  bForward = toolButton(panelTop, QStringLiteral("bForward"), tr("Forward"), tr("Forward"), QStyle::SP_ArrowForward);
+  bFavorites = toolButton(panelTop, QStringLiteral("bFavorites"), tr("Favorites"), tr("Show your favorite pages"),
+                          QStyle::SP_DirHomeIcon);
+  bAddToFavorites = toolButton(panelTop, QStringLiteral("bAddToFavorites"), tr("Add"),
+                               tr("Add this page to your favorites"), QStyle::SP_DialogApplyButton);
+  edURL = new QLineEdit(panelTop);
+  edURL->setObjectName(QStringLiteral("edURL"));
+  edURL->setPlaceholderText(tr("Address"));
+  edURL->setClearButtonEnabled(true);
+  bGo = toolButton(panelTop, QStringLiteral("bGo"), tr("Go"), tr("Open this address"));
+  nav->addWidget(bBack);
+  nav->addWidget(bForward);
+  nav->addSpacing(8);
+  nav->addWidget(bFavorites);
+  nav->addWidget(bAddToFavorites);
+  nav->addSpacing(8);
+  nav->addWidget(edURL, 1);
+  nav->addWidget(bGo);
+
+  auto *search = new QHBoxLayout;
+  search->setSpacing(4);
+  auto *searchLabel = new QLabel(tr("Search:"), panelTop);
+  edSearch = new QLineEdit(panelTop);
+  edSearch->setObjectName(QStringLiteral("edSearch"));
+  edSearch->setPlaceholderText(tr("Search pictures"));
+  edSearch->setClearButtonEnabled(true);
+  edSearch->setMaximumWidth(ScaleByDpi(320));
+  cbSearchWhere = new QComboBox(panelTop);
+  cbSearchWhere->setObjectName(QStringLiteral("cbSearchWhere"));
+  cbSearchWhere->addItems({tr("the photo site"), tr("my library")});
+  search->addWidget(searchLabel);
+  search->addWidget(edSearch, 1);
+  search->addWidget(cbSearchWhere);
+  search->addStretch(2);
+
+  // The page-kind panels take the bar's right part, beside the address and the search rows.
+  pageKindPanels = new PageKindPanels(panelTop);
+  pageKindPanels->setObjectName(QStringLiteral("pageKindPanels"));
+  auto *rows = new QVBoxLayout;
+  rows->setSpacing(4);
+  rows->addLayout(nav);
+  rows->addLayout(search);
+  rows->addStretch(1);
+  auto *bar = new QHBoxLayout;
+  bar->addLayout(rows, 3);
+  bar->addWidget(pageKindPanels, 2);
+  grid->addLayout(bar, 1);
+
+  connect(bBack, &QToolButton::clicked, this, [this] { wbMainBrowser->GoBack(); });
+  connect(bForward, &QToolButton::clicked, this, [this] { wbMainBrowser->GoForward(); });
+  connect(edURL, &QLineEdit::returnPressed, this, [this] { Navigate(edURL->text()); });
+  connect(bGo, &QToolButton::clicked, this, [this] { Navigate(edURL->text()); });
+}
+
+void TFormMain::buildDebugPage()
+{
+  auto *debugPage = new QWidget;
+  debugPage->setObjectName(QStringLiteral("tsDebug"));
+  auto *form = new QFormLayout(debugPage);
+  cbDebug = new QCheckBox(tr("Debug mode"), debugPage);
+  cbDebug->setObjectName(QStringLiteral("cbDebug"));
+  form->addRow(cbDebug);
+  cbVersion1_0_0_10_initialized = new QCheckBox(tr("First start done"), debugPage);
+  cbVersion1_0_0_10_initialized->setObjectName(QStringLiteral("cbVersion1_0_0_10_initialized"));
+  cbVersion1_0_0_10_initialized->setVisible(false);
+  form->addRow(cbVersion1_0_0_10_initialized);
+  // Where the multi-picture panel was: kept in the second settings file.
+  QSpinBox **boxes[] = {&multiqueue_left, &multiqueue_top, &multiqueue_width, &multiqueue_height};
+  const char16_t *names[] = {u"multiqueue_left", u"multiqueue_top", u"multiqueue_width", u"multiqueue_height"};
+  for (int i = 0; i < 4; ++i) {
+    auto *box = new QSpinBox(debugPage);
+    box->setObjectName(QString::fromUtf16(names[i]));
+    box->setRange(-100000, 100000);
+    box->setVisible(false);
+    *boxes[i] = box;
+    form->addRow(box);
+  }
+  pcPanels->addTab(debugPage, tr("Debug"));
+
+  logPage = new TLogPage;
+  logPage->setObjectName(QStringLiteral("tsLog"));
+  pcPanels->addTab(logPage, tr("Log"));
+}
+
+void TFormMain::buildStatusBar()
+{
+  statusQueue = new QLabel(this);
+  statusQueue->setObjectName(QStringLiteral("statusQueue"));
+  statusPage = new QLabel(this);
+  statusPage->setObjectName(QStringLiteral("statusPage"));
+  shapeThread1 = statusLight(this, QStringLiteral("shapeThread1"));
+  shapeThread2 = statusLight(this, QStringLiteral("shapeThread2"));
+  statusBar()->addWidget(statusPage, 1);
+  statusBar()->addPermanentWidget(statusQueue);
+  statusBar()->addPermanentWidget(shapeThread1);
+  statusBar()->addPermanentWidget(shapeThread2);
+}
+
+void TFormMain::buildMenu()
+{
+  QMenu *file = menuBar()->addMenu(tr("&File"));
+  QAction *miExit = file->addAction(tr("E&xit"), this, &TFormMain::miExitClick);
+  miExit->setObjectName(QStringLiteral("miExit"));
+
+  QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+  QAction *miSettings = edit->addAction(tr("&Settings"), this, &TFormMain::miSettingsClick);
+  miSettings->setObjectName(QStringLiteral("miSettings"));
+
+  QMenu *tools = menuBar()->addMenu(tr("&Tools"));
+  tools->addAction(tr("&Queue status"), this, [this] {
+    panelQueueStatus->show();
+    panelQueueStatus->raise();
+  })->setObjectName(QStringLiteral("miQueueStatus"));
+  tools->addAction(tr("&Messages"), this, [this] {
+    panelMessages->show();
+    panelMessages->raise();
+  })->setObjectName(QStringLiteral("miMessages"));
+  tools->addAction(tr("Open the &data folder"), this, &TFormMain::ActionSettingsFolderExecute)
+      ->setObjectName(QStringLiteral("miDataFolder"));
+
+  QMenu *help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(tr("&About Pictavo"), this, [this] {
+    ShowQueueMessage(tr("Pictavo %1: save pictures from the photo site.").arg(QCoreApplication::applicationVersion()));
+  })->setObjectName(QStringLiteral("miAbout"));
+}
+
+void TFormMain::buildActions()
+{
+  ActionDebug = new QAction(tr("Debug page"), this);
+  ActionDebug->setObjectName(QStringLiteral("ActionDebug"));
+  ActionDebug->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+  connect(ActionDebug, &QAction::triggered, this, &TFormMain::ActionDebugExecute);
+
+  ActionSettingsFolder = new QAction(tr("Open the data folder"), this);
+  ActionSettingsFolder->setObjectName(QStringLiteral("ActionSettingsFolder"));
+  ActionSettingsFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+  connect(ActionSettingsFolder, &QAction::triggered, this, &TFormMain::ActionSettingsFolderExecute);
+
+  ActionMaximizeMulti = new QAction(tr("Maximize the multi-picture panel"), this);
+  ActionMaximizeMulti->setObjectName(QStringLiteral("ActionMaximizeMulti"));
+  ActionMaximizeMulti->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(ActionMaximizeMulti, &QAction::triggered, this, &TFormMain::ActionMaximizeMultiExecute);
+
+  for (QAction *a : {ActionDebug, ActionSettingsFolder, ActionMaximizeMulti}) {
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(a);
+  }
+}
+
+} // namespace pictavo

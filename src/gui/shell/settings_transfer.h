@@ -1,0 +1,53 @@
+#pragma once
+// The one-time move of data files out of a protected program folder. A program installed under /opt
+// keeps its data in the user's data folder; data files an older copy left beside the executable
+// (settings, logs, databases) are moved there once, with the user's consent for each overwrite.
+//
+// Everything the move depends on comes in as arguments, so it can be exercised on test folders; the
+// questions and notices go through the given callbacks (message boxes in the program).
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace pictavo {
+
+struct SettingsTransferEnvironment {
+  QString programFolder;      // with trailing "/"
+  QString programFilesFolder; // "/opt/"
+  QString localAppData;       // the target's parent: always the local data folder
+  bool canWriteProgramFiles = false;
+  bool isAdmin = false;       // the "is_admin" switch
+};
+
+struct SettingsTransferUi {
+  std::function<void(const QString &text)> info;
+  // OK/Cancel question; true for OK.
+  std::function<bool(const QString &text)> askOkCancel;
+  // Starts the program again with administrator rights (no arguments).
+  std::function<void()> restartElevated;
+};
+
+enum class SettingsTransferOutcome {
+  NotApplicable, // not under /opt, or a development folder: nothing to do
+  NoCandidates,  // nothing to move
+  Transferred,   // the candidates were handled (some may have been skipped)
+  EndProcess,    // no rights: the process must end now, before any window exists
+};
+
+// Files of the program folder (not folders) whose lower-cased name contains ".ini", ".log", ".txt",
+// ".db" or ".positions", except names containing "bugreport.txt"; sorted by name.
+QStringList SettingsTransferCandidates(const QString &programFolder);
+// The data folder that receives them: localAppData joined with the program folder's last component.
+QString SettingsTransferTarget(const SettingsTransferEnvironment &env);
+
+SettingsTransferOutcome TransferSettings(const SettingsTransferEnvironment &env, const SettingsTransferUi &ui);
+
+// Makes the data folder the current directory, then moves the files with the process's real
+// environment and message boxes through ui. Runs once per process; later calls give NotApplicable.
+SettingsTransferOutcome TransferSettingsFromProgramFilesToLocalSettings(const SettingsTransferUi &ui, bool isAdmin);
+
+// Whether a small file can be created (and is deleted again) in folder.
+bool CanWriteFolder(const QString &folder);
+
+} // namespace pictavo

@@ -1,0 +1,34 @@
+#include "shell/startup_options.h"
+
+#include "support/command_line.h"
+
+namespace pictavo {
+
+QStringList NormaliseSwitches(const QStringList &args)
+{
+  QStringList out;
+  out.reserve(args.size());
+  for (const QString &a : args)
+    out << (a.startsWith(u"--") && a.size() > 2 ? a.mid(2) : a);
+  return out;
+}
+
+StartupOptions StartupOptions::FromArguments()
+{
+  StartupOptions o;
+  o.noInstall = HasParam(QStringLiteral("noinstall"));
+  o.forceInstall = HasParam(QStringLiteral("forceinstall"));
+  o.uninstall = HasParam(QStringLiteral("uninstall"));
+  o.isAdmin = HasParam(QStringLiteral("is_admin"));
+  o.noMutex = HasParam(QStringLiteral("nomutex"));
+  o.debug = HasParam(QStringLiteral("debug"));
+  o.demo = HasParam(QStringLiteral("demo"));
+  o.url = ParamValue(QStringLiteral("url"));
+  o.site = ParamValue(QStringLiteral("site"));
+  o.services = ParamValue(QStringLiteral("services"));
+  o.screenshot = ParamValue(QStringLiteral("screenshot"));
+  o.dataFolder = ParamValue(QStringLiteral("data"));
+  return o;
+}
+
+} // namespace pictavo

@@ -1,0 +1,31 @@
+#pragma once
+// The command-line switches the window program reads at start-up. A leading "/" is optional
+// (HasParam); "--name" is taken as "name" too, so "pictavo --demo" works as a user would type it.
+
+#include <QString>
+#include <QStringList>
+
+namespace pictavo {
+
+struct StartupOptions {
+  bool noInstall = false;    // "noinstall": the data folder is the program folder
+  bool forceInstall = false; // "forceinstall": the installer (not part of this build)
+  bool uninstall = false;    // "uninstall": the uninstaller (not part of this build)
+  bool isAdmin = false;      // "is_admin": behave as if /opt were writable
+  bool noMutex = false;      // "nomutex": no single-instance check at all
+  bool debug = false;        // "debug": debug flag and the thread-status lights
+  bool demo = false;         // "demo": the demo site runs in-process; site and services point at it
+  QString url;               // "url=address" (or url:address): opened when the window appears
+  QString site;              // "site=prefix": the photo site's address, e.g. http://www.photos.localhost:8080
+  QString services;          // "services=prefix": the maker's services
+  QString screenshot;        // "screenshot=FILE": PNG of the window after the first parsed page, then close
+  QString dataFolder;        // "data=FOLDER": keep settings, logs and sessions there (tests, portable use)
+
+  // From the process's arguments as ProgramArguments gives them.
+  static StartupOptions FromArguments();
+};
+
+// "--demo" -> "demo", "--url=x" -> "url=x"; anything else stays.
+QStringList NormaliseSwitches(const QStringList &args);
+
+} // namespace pictavo

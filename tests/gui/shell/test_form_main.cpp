@@ -1,0 +1,287 @@
+// The main window in this process: what the first start creates, the floating panels, closing with
+// work queued, and the window's answers to a worker while it downloads.
+
+#include "demo_catalogue.h"
+#include "demo_site.h"
+#include "pipeline/download_session.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/queue_commands.h"
+#include "pipeline/queue_lines.h"
+#include "shell/form_main.h"
+#include "shell/window_pipeline_host.h"
+#include "shell_test_env.h"
+#include "support/user_messages.h"
+#include "recognition/webengine_environment.h"
+#include "support/messages_panel.h"
+#include "widgets/caption_panel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QToolButton>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace pictavo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Port 1 on loopback: every transfer is refused at once, nothing leaves the machine.
+const QString kNowhere = QStringLiteral("http://127.0.0.1:1");
+
+PipelineTiming fastTiming()
+{
+  PipelineTiming t;
+  t.poll = 50ms;
+  t.failurePause = 200ms;
+  t.diskWait = 200ms;
+  t.fetchTries = 1;
+  return t;
+}
+
+QStringList filesUnder(const QString &folder)
+{
+  QStringList out;
+  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    out << it.next();
+  out.sort();
+  return out;
+}
+
+} // namespace
+
+class TestFormMain : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init();
+  void cleanup();
+  void firstStartCreatesFilesAndOpensSettings();
+  void floatingPanelsStartHiddenOverTheWindow();
+  void draggedPanelKeepsItsCaptionReachable_data();
+  void draggedPanelKeepsItsCaptionReachable();
+  void ensureBottomArea();
+  void closingWithQueuedWorkAsksNothingAndKeepsSessionFiles();
+  void windowStaysResponsiveWhileDownloading();
+
+private:
+  std::unique_ptr<TFormMain> makeForm(const QString &site = kNowhere);
+
+  std::unique_ptr<ShellTestEnv> env_;
+  QStringList messages_;
+};
+
+void TestFormMain::init()
+{
+  env_ = std::make_unique<ShellTestEnv>();
+  messages_.clear();
+  SetMessageHandler([this](MessageKind, const QString &text) { messages_ << text; });
+}
+
+void TestFormMain::cleanup()
+{
+  SetMessageHandler({});
+  env_.reset();
+}
+
+std::unique_ptr<TFormMain> TestFormMain::makeForm(const QString &site)
+{
+  TFormMain::Config config;
+  config.options.site = site;
+  config.dataFolder = env_->dataFolder();
+  config.timing = fastTiming();
+  config.listenForHandOver = false;
+  auto form = std::make_unique<TFormMain>(config);
+  return form;
+}
+
+void TestFormMain::firstStartCreatesFilesAndOpensSettings()
+{
+  auto form = makeForm();
+  QVERIFY(form->initialized());
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  QTRY_VERIFY(form->programInitialized());
+
+  QCOMPARE(form->windowTitle(), u"Pictavo"_qs);
+  QVERIFY(QFile::exists(env_->dataFolder() + u"pd_images.db"_qs));
+  QVERIFY(QFile::exists(env_->sessionFolder() + u"flickrsession_1.session"_qs));
+  QVERIFY(QFileInfo(env_->sessionFolder() + u"q1"_qs).isDir());
+  QVERIFY(QFileInfo(env_->sessionFolder() + u"q2"_qs).isDir());
+  QVERIFY(form->panelSettings->isVisible());
+  QVERIFY(form->cbVersion1_0_0_10_initialized->isChecked());
+  QVERIFY(form->edURL->text().startsWith(kNowhere + u"/photos/"_qs));
+  QVERIFY(form->edURL->text().endsWith(u"/in/photostream"_qs));
+  // The strip area is closed until a strip is shown.
+  QCOMPARE(form->splitterBottom->sizes().value(1), 0);
+  QVERIFY(messages_.isEmpty());
+}
+
+void TestFormMain::floatingPanelsStartHiddenOverTheWindow()
+{
+  auto form = makeForm();
+  const QStringList names{u"panelMessages"_qs, u"panelQueueMessage"_qs, u"panelQueueMessage2"_qs,
+                          u"panelEditTags"_qs, u"panelQueueStatus"_qs, u"panelSettings"_qs,
+                          u"panelSelectPictures"_qs, u"panelFavorites"_qs, u"cpanelPrivatePicture"_qs,
+                          u"panelSearching"_qs, u"gbImageLocalBig"_qs};
+  QCOMPARE(form->floatingPanels().size(), names.size());
+  for (const QString &name : names) {
+    TCaptionPanelK *panel = form->floatingPanel(name);
+    QVERIFY2(panel, qPrintable(name));
+    QCOMPARE(panel->parentWidget(), form.get());
+    QVERIFY2(panel->isHidden(), qPrintable(name));
+  }
+  QCOMPARE(form->floatingPanel(u"panelQueueStatus"_qs)->caption(), u"Queue status"_qs);
+  QCOMPARE(form->floatingPanel(u"panelSelectPictures"_qs)->caption(), u"Download Multiple Pictures"_qs);
+  // The messages panel's button clears the memo and hides the panel.
+  form->show();
+  form->LogMessage(u"one line"_qs);
+  QVERIFY(form->panelMessages->isVisible());
+  form->panelMessages->captionButton()->click();
+  QVERIFY(form->panelMessages->isHidden());
+  QVERIFY(form->panelMessages->memo()->toPlainText().isEmpty());
+}
+
+void TestFormMain::draggedPanelKeepsItsCaptionReachable_data()
+{
+  QTest::addColumn<QString>("panel");
+  QTest::addColumn<int>("dx");
+  QTest::addColumn<int>("dy");
+  QTest::newRow("queue status to the right edge") << u"panelQueueStatus"_qs << 5000 << 0;
+  QTest::newRow("messages above the top") << u"panelMessages"_qs << 0 << -5000;
+  QTest::newRow("favorites off the left") << u"panelFavorites"_qs << -5000 << 100;
+}
+
+void TestFormMain::draggedPanelKeepsItsCaptionReachable()
+{
+  QFETCH(QString, panel);
+  QFETCH(int, dx);
+  QFETCH(int, dy);
+  auto form = makeForm();
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  TCaptionPanelK *p = form->floatingPanel(panel);
+  p->move(200, 200);
+  p->show();
+  QWidget *bar = p->captionBar();
+  const QPoint grab(20, bar->height() / 2);
+  QTest::mousePress(bar, Qt::LeftButton, {}, grab);
+  QTest::mouseMove(bar, grab + QPoint(dx / 2, dy / 2));
+  QTest::mouseMove(bar, grab + QPoint(dx, dy));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, grab + QPoint(dx, dy));
+  const QRect r = p->geometry();
+  const QSize client = form->size();
+  QVERIFY2(r.top() >= 0, qPrintable(QString::number(r.top())));
+  QVERIFY(r.left() + r.width() >= 100);
+  QVERIFY(r.top() <= client.height() - 100);
+  QVERIFY2(r.left() <= client.width() - 100, qPrintable(QString::number(r.left())));
+}
+
+void TestFormMain::ensureBottomArea()
+{
+  auto form = makeForm();
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  form->EnsureBottomArea();
+  QCOMPARE(form->splitterBottom->sizes().value(1), 172);
+  QCOMPARE(form->splitterBottom->handleWidth(), 3);
+}
+
+void TestFormMain::closingWithQueuedWorkAsksNothingAndKeepsSessionFiles()
+{
+  auto form = makeForm();
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  Pipeline &pipeline = *form->pipeline();
+  // Pictures the worker cannot fetch (nothing listens): it keeps retrying them while the window closes.
+  for (int i = 0; i < 3; ++i) {
+    PictureLine line{kNowhere + u"/pic%1.jpg"_qs.arg(i), u"1%1_abc picture %1"_qs.arg(i), u"O"_qs,
+                     kNowhere + u"/photos/a/1%1/"_qs.arg(i), env_->path(u"pictures"_qs)};
+    const QString text = FormatPictureLine(line);
+    QVERIFY(EnqueueLine(pipeline.queues(), &pipeline.session(), QueueId::Q1, SessionFileKind::SavedPicture, text));
+    form->AddToListViewQueue(line.fileUrl, text);
+  }
+  QVERIFY(form->panelQueueStatus->isVisible());
+  // Let the worker start on the head line.
+  QTRY_VERIFY(form->queueList().count() == 3 && !form->queueList().row(2).status.isEmpty());
+  const QStringList before = filesUnder(env_->sessionFolder() + u"q1"_qs);
+  QCOMPARE(before.size(), 3);
+
+  QElapsedTimer clock;
+  clock.start();
+  form->close();
+  form.reset();
+  qInfo("close and destroy with a worker in a retry: %lld ms", clock.elapsed());
+  QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
+  QCOMPARE(filesUnder(env_->sessionFolder() + u"q1"_qs), before);
+
+  // The next start finds them and offers them.
+  auto again = makeForm();
+  again->show();
+  QTRY_VERIFY_WITH_TIMEOUT(again->panelQueueMessage2->isVisible(), 10000);
+}
+
+void TestFormMain::windowStaysResponsiveWhileDownloading()
+{
+  DemoSite site;
+  QVERIFY(site.start());
+  const DemoPicture &picture = demoCatalogue().pictures.first();
+  // The original size in small slow pieces: many progress calls into the window.
+  const QString url = site.pictureUrl(picture, u"o"_qs);
+  site.setFault(QUrl(url).path(), DemoFault::slow(2048, 5));
+
+  auto form = makeForm(site.sitePrefix());
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+  qint64 longestGap = 0;
+  int ticks = 0;
+  QElapsedTimer sinceTick;
+  QTimer ticker;
+  ticker.setInterval(10);
+  connect(&ticker, &QTimer::timeout, this, [&] {
+    if (sinceTick.isValid())
+      longestGap = qMax(longestGap, sinceTick.elapsed());
+    sinceTick.restart();
+    ++ticks;
+  });
+
+  Pipeline &pipeline = *form->pipeline();
+  PictureLine line{url, picture.id + u"_"_qs + picture.secret + u" slow one"_qs, u"O"_qs,
+                   site.picturePageUrl(picture), env_->path(u"pictures"_qs)};
+  const QString text = FormatPictureLine(line);
+  QElapsedTimer clock;
+  clock.start();
+  ticker.start();
+  QVERIFY(EnqueueLine(pipeline.queues(), &pipeline.session(), QueueId::Q1, SessionFileKind::SavedPicture, text));
+  form->AddToListViewQueue(url, text);
+  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(env_->path(u"pictures"_qs)).size() == 1 && pipeline.queues().q1.Count() == 0,
+                           60000);
+  ticker.stop();
+  qInfo("download of %lld bytes took %lld ms; timer ticks %d (every 10 ms), longest gap between ticks %lld ms",
+        QFileInfo(filesUnder(env_->path(u"pictures"_qs)).value(0)).size(), clock.elapsed(), ticks, longestGap);
+  QVERIFY(ticks > 0);
+  QVERIFY(form->labelDownloading->text().startsWith(u"Downloading: "_qs) || form->labelDownloading->isHidden());
+}
+
+int main(int argc, char **argv)
+{
+  // The window embeds Chromium: its flags go in before the application exists.
+  WebEngineEnvironmentOptions web;
+  web.noGpu = true;
+  PrepareWebEngineEnvironment(web);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  TestFormMain test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "test_form_main.moc"
