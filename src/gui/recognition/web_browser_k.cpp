@@ -130,14 +130,20 @@ void TWebBrowserK::CheckIfNewHTML()
     return;
   }
   checkRunning_ = true;
-  requestSnapshot([this](const BrowserSnapshot &s) { finishCheck(s); });
+  const quint64 generation = navigationGeneration_;
+  requestSnapshot([this, generation](const BrowserSnapshot &s) {
+    // A main-frame navigation started since the snapshot was asked for (or is still on its way):
+    // the snapshot shows the page being left, and pairing it with the new address would read
+    // the old page as the new one. The old engine could not see this (its reads were immediate).
+    finishCheck(s, generation != navigationGeneration_ || navigationPending_);
+  });
 }
 
-void TWebBrowserK::finishCheck(const BrowserSnapshot &snapshot)
+void TWebBrowserK::finishCheck(const BrowserSnapshot &snapshot, bool stale)
 {
   bool raised = false;
   const QString h = snapshot.hasRootElement ? snapshot.inner : QString();
-  if (!h.isEmpty()) {
+  if (!stale && !h.isEmpty()) {
     last_html_check_dt = QDateTime::currentDateTimeUtc();
     if (current_url != last_url) {
       // The previous address goes into current_url, so the next check raises the event once more
@@ -166,8 +172,10 @@ bool TWebBrowserK::WebBrowser_BeforeNavigate2(const QUrl &url, QWebEnginePage::N
 {
   if (isAboutBlank(url))
     return false;
-  // A server redirect continues a navigation already let through; it is no new start.
-  if (type == QWebEnginePage::NavigationTypeRedirect)
+  // A server redirect continues a navigation already let through; it is no new start. A reload
+  // is none either: the old engine raised no before-navigate for a refresh, so the panels keep
+  // the page's reading, and an unchanged page is not read again.
+  if (type == QWebEnginePage::NavigationTypeRedirect || type == QWebEnginePage::NavigationTypeReload)
     return false;
   const QString address = url.toString();
   original_url = address;
@@ -176,11 +184,16 @@ bool TWebBrowserK::WebBrowser_BeforeNavigate2(const QUrl &url, QWebEnginePage::N
   last_html_ajax.clear();
   bool cancel = false;
   emit BeforeNavigate2(address, isMainFrame, &cancel);
+  if (isMainFrame && !cancel) {
+    ++navigationGeneration_;
+    navigationPending_ = true;
+  }
   return cancel;
 }
 
 void TWebBrowserK::WebBrowser_NavigateComplete2(const QUrl &url)
 {
+  navigationPending_ = false;
   CheckIfNewHTML();
   timer1->start();
   emit NavigateComplete2(url.toString());
@@ -188,6 +201,7 @@ void TWebBrowserK::WebBrowser_NavigateComplete2(const QUrl &url)
 
 void TWebBrowserK::WebBrowser_DocumentComplete(bool ok)
 {
+  navigationPending_ = false;
   timer1->stop();
   CheckIfNewHTML();
   emit DocumentComplete(LocationURL(), ok);

@@ -6,7 +6,8 @@
 // Events, as Chromium gives them:
 //   BeforeNavigate2   every navigation request of the page or one of its frames, before it starts
 //                     (acceptNavigationRequest); a handler may cancel it. Server redirects of a
-//                     navigation already let through are not asked again.
+//                     navigation already let through are not asked again, nor are reloads (the
+//                     old engine raised none for a refresh either).
 //   NavigateComplete2 the main frame committed a new address (urlChanged)
 //   DocumentComplete  the page finished loading (loadFinished), then DownloadComplete
 //   CommandStateChange(2, on) / (1, on)   going back / forward became possible or not
@@ -124,12 +125,16 @@ private:
   void WebBrowser_NavigateComplete2(const QUrl &url);
   void WebBrowser_DocumentComplete(bool ok);
   void TimerChecKHTML();
-  void finishCheck(const BrowserSnapshot &snapshot);
+  void finishCheck(const BrowserSnapshot &snapshot, bool stale);
 
   TWebBrowserKPage *page_ = nullptr;
   BrowserSnapshot snapshot_;
   bool checkRunning_ = false;
   bool checkAgain_ = false;
+  // Main-frame navigations let through, and whether the latest has not committed yet: a check
+  // whose snapshot predates the latest one compares nothing.
+  quint64 navigationGeneration_ = 0;
+  bool navigationPending_ = false;
 };
 
 } // namespace pictavo
