@@ -163,8 +163,9 @@ void TestPipelineCommands::interruptKeepsWorkInSession_data()
 void TestPipelineCommands::interruptKeepsWorkInSession()
 {
   QFETCH(int, signal);
-  const QString address = site_.sitePrefix() + u"/photos/northwind/"_qs;
-  const QList<DemoPicture> expected = CataloguePictures(demoCatalogue().account(u"northwind"_qs)->pictures);
+  const DemoSet &set = setNamed(u"northwind"_qs, u"Best of"_qs);
+  const QString address = site_.sitePrefix() + u"/photos/northwind/sets/"_qs + set.id + u'/';
+  const QList<DemoPicture> expected = CataloguePictures(set.pictures);
   auto process = StartCli(QStringList{u"save"_qs, u"--all-pages"_qs} + common() + QStringList{address});
   QTRY_VERIFY_WITH_TIMEOUT(VisibleFileCount(pictures()) >= 5 || process->state() == QProcess::NotRunning, 60000);
   QCOMPARE(process->state(), QProcess::Running);
