@@ -11,8 +11,8 @@
 #include <QNetworkCookie>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QString>
+#include <QUrl>
 
 class QWebEngineProfile;
 

@@ -19,6 +19,15 @@ HiddenBrowser::HiddenBrowser(QWebEngineProfile *profile, const std::atomic<bool>
   // Rendered off screen: the page runs its scripts and lays out, but no window ever appears.
   browser_->setAttribute(Qt::WA_DontShowOnScreen);
   browser_->show();
+  // The browser's page must go before its profile, whatever order the owner frees them in: once
+  // the event loop has ended, nothing renders any more, so the browser goes then.
+  if (QCoreApplication *app = QCoreApplication::instance()) {
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+      Abort();
+      delete browser_;
+      browser_ = nullptr;
+    });
+  }
 }
 
 HiddenBrowser::~HiddenBrowser()
@@ -34,7 +43,8 @@ bool HiddenBrowser::closing() const
 
 void HiddenBrowser::Navigate3(const QString &url)
 {
-  browser_->Navigate(url);
+  if (browser_)
+    browser_->Navigate(url);
 }
 
 void HiddenBrowser::Abort()
@@ -59,7 +69,7 @@ QString HiddenBrowser::RenderInHiddenBrowser(const QString &url, std::chrono::mi
 
 QString HiddenBrowser::renderOnGuiThread(const QString &url, std::chrono::milliseconds wait)
 {
-  if (closing() || loop_)
+  if (closing() || loop_ || !browser_)
     return {};
   QEventLoop loop;
   loop_ = &loop;

@@ -48,6 +48,8 @@ public:
                          QObject *parent = nullptr);
   ~HiddenBrowser() override;
 
+  // Freed when the application's event loop ends (aboutToQuit), so that it never outlives the
+  // profile; nullptr from then on.
   TWebBrowserK *WebBrowser3() const { return browser_; }
 
   // Opens the address in WebBrowser3 (GUI thread).

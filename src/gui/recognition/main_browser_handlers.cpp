@@ -29,13 +29,15 @@ bool containsNoCase(const QString &text, QStringView what)
 
 } // namespace
 
-MainBrowserHandlers::MainBrowserHandlers(TWebBrowserK *wbMainBrowser, PageKindPanels *panels, QLineEdit *edURL,
-                                         QAbstractButton *bGoBack, QAbstractButton *bGoForward, QObject *parent)
+MainBrowserHandlers::MainBrowserHandlers(TWebBrowserK *wbMainBrowser, PageKindPanels *panels,
+                                         QLineEdit *edURL, QAbstractButton *bGoBack,
+                                         QAbstractButton *bGoForward, QObject *parent)
     : QObject(parent), wb_(wbMainBrowser), panels_(panels), edURL_(edURL), bGoBack_(bGoBack),
       bGoForward_(bGoForward)
 {
   context.notices = [this](const ParseNotice &notice) { emit parseNotice(notice); };
-  connect(wbMainBrowser, &TWebBrowserK::BeforeNavigate2, this, &MainBrowserHandlers::wbMainBrowserBeforeNavigate2);
+  connect(wbMainBrowser, &TWebBrowserK::BeforeNavigate2, this,
+          &MainBrowserHandlers::wbMainBrowserBeforeNavigate2);
   connect(wbMainBrowser, &TWebBrowserK::CommandStateChange, this,
           &MainBrowserHandlers::wbMainBrowserCommandStateChange);
   connect(wbMainBrowser, &TWebBrowserK::TitleChange, this, &MainBrowserHandlers::wbMainBrowserTitleChange);
@@ -192,7 +194,8 @@ void MainBrowserHandlers::ParseHTMLSource_PicturePage()
 
 QString MainBrowserHandlers::htmlForListing() const
 {
-  return containsNoCase(wb_->Get_LastUrl(), u"/search") ? wb_->GetBrowserHtml_Inner() : wb_->GetBrowserHtml2();
+  return containsNoCase(wb_->Get_LastUrl(), u"/search") ? wb_->GetBrowserHtml_Inner()
+                                                        : wb_->GetBrowserHtml2();
 }
 
 void MainBrowserHandlers::ParseHTMLSource_MatrixPage()

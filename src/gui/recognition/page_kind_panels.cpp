@@ -58,7 +58,8 @@ PageKindPanels::PageKindPanels(QWidget *parent) : QWidget(parent)
   imageLocal = named(new QLabel, "imageLocal");
   labelLocalExists = named(new QLabel(QStringLiteral("(in queue)")), "labelLocalExists");
   cbImageSizeToSave = named(new QComboBox, "cbImageSizeToSave");
-  cbImageSizeToSave->addItems({QStringLiteral("Current"), QStringLiteral("Large"), QStringLiteral("Original")});
+  cbImageSizeToSave->addItems(
+      {QStringLiteral("Current"), QStringLiteral("Large"), QStringLiteral("Original")});
   bSaveImage = named(new QPushButton(QStringLiteral("Save picture")), "bSaveImage");
   cbAllSizesAvailable = named(new QCheckBox(QStringLiteral("all-sizes available")), "cbAllSizesAvailable");
   cbAllSizesAvailable->setEnabled(false); // shows what the page offers; not a choice

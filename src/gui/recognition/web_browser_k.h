@@ -59,7 +59,9 @@ public:
 protected:
   bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
   // Console output of the sites' scripts is not the program's business.
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override
+  {
+  }
 };
 
 class TWebBrowserK : public QWebEngineView {

@@ -16,7 +16,7 @@
 namespace pictavo {
 
 struct WebEngineEnvironmentOptions {
-  bool noGpu = false;       // --disable-gpu: offscreen tests, headless machines
+  bool noGpu = false;          // --disable-gpu: offscreen tests, headless machines
   bool forceNoSandbox = false; // off even when not root
 };
 

@@ -9,6 +9,7 @@
 #include "demo_catalogue.h"
 #include "net/ie_http.h"
 #include "recognition/hidden_browser.h"
+#include "recognition/listing_layout.h"
 #include "recognition/old_engine_warning.h"
 #include "recognition/page_recognition.h"
 #include "recognition/paginator.h"
@@ -152,7 +153,8 @@ void TestMainBrowser::listingEndsOnListingSheet_data()
     if (s.account == u"harbourlight" && !set)
       set = &s;
   QTest::newRow("photostream") << "/photos/harbourlight/" << 5 << kDemoPhotostreamPerPage;
-  QTest::newRow("set") << QStringLiteral("/photos/harbourlight/sets/%1/").arg(set->id) << 1 << kDemoSetPerPage;
+  QTest::newRow("set") << QStringLiteral("/photos/harbourlight/sets/%1/").arg(set->id) << 1
+                       << kDemoSetPerPage;
   QTest::newRow("favorites") << "/photos/mira_k/favorites/" << 4 << kDemoFavoritesPerPage;
   QTest::newRow("group pool") << "/groups/harbours/pool/" << 3 << kDemoPoolPerPage;
   const int tagged = int(c.picturesWithTag(QStringLiteral("northwind"), QStringLiteral("harbour")).size());
@@ -271,8 +273,8 @@ void TestMainBrowser::navigationDuringParseIsCancelled()
 
   // Addresses of other sites and the search sidebar are not the handler's business.
   QSignalSpy reset(w.handlers, &MainBrowserHandlers::picturePanelReset);
-  for (const QString &other : {QStringLiteral("http://ads.example.net/frame"),
-                               w.url(QStringLiteral("/search_sidebar/?x=1"))}) {
+  for (const QString &other :
+       {QStringLiteral("http://ads.example.net/frame"), w.url(QStringLiteral("/search_sidebar/?x=1"))}) {
     cancel = false;
     w.handlers->wbMainBrowserBeforeNavigate2(other, false, &cancel);
     QVERIFY(!cancel);
@@ -323,6 +325,17 @@ void TestMainBrowser::searchPageIsReadFromItsRendering()
   QVERIFY(w.listings[0].thumbLines->at(0).startsWith(u"/photos/"));
   QCOMPARE(w.panels->currentSheet(), w.panels->ts4);
   QCOMPARE(w.handlers->lastHtmlWithSlashBODY, w.wb->GetBrowserHtml_Inner());
+  // The rendering is in the old engine's style, so the result block and paginator markers hold.
+  const QString rendered = w.wb->GetBrowserHtml_Inner();
+  for (const QString &marker :
+       {QStringLiteral("<DIV id=ResultsThumbsDiv class=ResultsThumbs>"),
+        QStringLiteral("<DIV style=\"DISPLAY: block\" class=ResultsThumbsChild><A href=\"/photos/"),
+        QStringLiteral("<DIV class=Paginator>"), QStringLiteral("<SPAN class=this-page>1</SPAN>"),
+        QStringLiteral(" class=Next "), QStringLiteral("<DIV class=Results>"), QStringLiteral("</BODY>")})
+    QVERIFY2(rendered.contains(marker), qPrintable(marker));
+  QVERIFY(!rendered.contains(u"<div"));
+  // The source as the engine serialises it has none of them.
+  QCOMPARE(DetectListingLayout(w.wb->GetBrowserHtml2()), -1);
   QCOMPARE(w.paginators.size(), 1);
   QVERIFY(w.paginators[0].found);
   QCOMPARE(w.handlers->paging.currentPage, 1);
@@ -337,8 +350,7 @@ void TestMainBrowser::searchPageIsReadFromItsRendering()
   w.wb->CheckIfNewHTML();
   QVERIFY(done.wait(testing::kLoadTimeoutMs));
   QCOMPARE(done.last().at(0).toBool(), true); // the rendering changed
-  QVERIFY(w.wb->GetBrowserHtml_Inner().contains(
-      u"class=\"ResultsThumbsChild ResultsThumbsChild_hover\""));
+  QVERIFY(w.wb->GetBrowserHtml_Inner().contains(u"class=\"ResultsThumbsChild ResultsThumbsChild_hover\""));
   QCOMPARE(w.parses, parsed);
 
   // Any other change is read again.
@@ -386,15 +398,13 @@ void TestMainBrowser::serialiserWritesTheOldEngineStyle_data()
   QTest::newRow("simple values unquoted, others quoted")
       << R"(<div id="a1" class="x-y_z.0" title="two words" data-u="/p/q/">t</div>)"
       << R"(<DIV id=a1 class=x-y_z.0 title="two words" data-u="/p/q/">t</DIV>)";
-  QTest::newRow("style names upper case")
-      << R"(<p style="display:block;  margin-left : 2px;">x</p>)"
-      << R"(<P style="DISPLAY: block; MARGIN-LEFT: 2px">x</P>)";
+  QTest::newRow("style names upper case") << R"(<p style="display:block;  margin-left : 2px;">x</p>)"
+                                          << R"(<P style="DISPLAY: block; MARGIN-LEFT: 2px">x</P>)";
   QTest::newRow("void elements, empty value, escapes")
       << R"(<span title="">a &amp; b &lt;c&gt;&nbsp;<br><img src="/i.jpg" alt='say "hi"'></span>)"
       << R"(<SPAN title="">a &amp; b &lt;c&gt;&nbsp;<BR><IMG src="/i.jpg" alt="say &quot;hi&quot;"></SPAN>)";
-  QTest::newRow("script text raw, comments kept")
-      << R"(<script>var a = 1 < 2 && "x";</script><!-- note -->)"
-      << R"(<SCRIPT>var a = 1 < 2 && "x";</SCRIPT><!-- note -->)";
+  QTest::newRow("script text raw, comments kept") << R"(<script>var a = 1 < 2 && "x";</script><!-- note -->)"
+                                                  << R"(<SCRIPT>var a = 1 < 2 && "x";</SCRIPT><!-- note -->)";
 }
 
 void TestMainBrowser::serialiserWritesTheOldEngineStyle()
@@ -409,7 +419,8 @@ void TestMainBrowser::serialiserWritesTheOldEngineStyle()
                              .chopped(1))));
   QVERIFY(w.settle());
   const QString inner = w.wb->GetBrowserHtml_Inner();
-  QVERIFY2(inner.contains(QStringLiteral("<BODY>") + rendered + QStringLiteral("</BODY>")), qPrintable(inner.right(400)));
+  QVERIFY2(inner.contains(QStringLiteral("<BODY>") + rendered + QStringLiteral("</BODY>")),
+           qPrintable(inner.right(400)));
   QVERIFY(inner.startsWith(u"<HEAD>"));
   // The document source keeps the engine's own spelling.
   QVERIFY(w.wb->GetBrowserHtml2().contains(u"</body>"));
@@ -422,7 +433,8 @@ void TestMainBrowser::bigListingParseTime()
   QVERIFY(w.run(QStringLiteral(
       "var parts = [];"
       "for (var i = 0; i < 4200; i++) {"
-      "  parts.push('<span class=\"photo_container pc_m\"><a href=\"/photos/harbourlight/' + (1000000000 + i) +"
+      "  parts.push('<span class=\"photo_container pc_m\"><a href=\"/photos/harbourlight/' + (1000000000 + "
+      "i) +"
       "    '/\" title=\"Picture number ' + i + '\"><img src=\"http://farm1.static.photos.localhost/1/' +"
       "    (1000000000 + i) + '_0123456789_m.jpg\" width=\"240\" height=\"180\" alt=\"Picture number ' + i +"
       "    '\" class=\"pc_img\"></a></span>\\n');"
@@ -433,8 +445,8 @@ void TestMainBrowser::bigListingParseTime()
   QVERIFY(w.wb->GetBrowserHtml2().size() > 1000000);
   QCOMPARE(w.listings.size(), 1);
   QCOMPARE(w.listings[0].thumbLines->size(), 4200);
-  qInfo("parse of a %lld-character listing in the window: %.1f ms",
-        qlonglong(w.wb->GetBrowserHtml2().size()), w.handlers->lastParseMs());
+  qInfo("parse of a %lld-character listing in the window: %.1f ms", qlonglong(w.wb->GetBrowserHtml2().size()),
+        w.handlers->lastParseMs());
 }
 
 void TestMainBrowser::signInCarriesOverToTransfers()
@@ -474,7 +486,8 @@ void TestMainBrowser::hiddenBrowserRendersSearchResults()
   QCOMPARE(hidden.WebBrowser3()->size(), QSize(9, 8));
   QVERIFY(hidden.WebBrowser3()->testAttribute(Qt::WA_DontShowOnScreen)); // never on screen
   const QString address = w.url(QStringLiteral("/search/?q=night&w=all"));
-  const int expected = int(qMin<qsizetype>(demoCatalogue().search(QStringLiteral("night")).size(), kDemoSearchPerPage));
+  const int expected =
+      int(qMin<qsizetype>(demoCatalogue().search(QStringLiteral("night")).size(), kDemoSearchPerPage));
   QVERIFY(expected > 0);
 
   // As the page worker calls it: from its own thread, waiting for the GUI thread.

@@ -27,12 +27,12 @@ inline void PrepareWebEngineTestEnvironment()
 
 } // namespace pictavo
 
-#define PICTAVO_WEBENGINE_TEST_MAIN(TestObject)                                                            \
-  int main(int argc, char *argv[])                                                                         \
-  {                                                                                                        \
-    pictavo::PrepareWebEngineTestEnvironment();                                                            \
-    QApplication app(argc, argv);                                                                          \
-    TestObject tc;                                                                                         \
-    QTEST_SET_MAIN_SOURCE_PATH                                                                             \
-    return QTest::qExec(&tc, argc, argv);                                                                  \
+#define PICTAVO_WEBENGINE_TEST_MAIN(TestObject)                                                              \
+  int main(int argc, char *argv[])                                                                           \
+  {                                                                                                          \
+    pictavo::PrepareWebEngineTestEnvironment();                                                              \
+    QApplication app(argc, argv);                                                                            \
+    TestObject tc;                                                                                           \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                               \
+    return QTest::qExec(&tc, argc, argv);                                                                    \
   }
