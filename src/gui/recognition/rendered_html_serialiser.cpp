@@ -4,17 +4,20 @@ namespace pictavo {
 
 namespace {
 
-// Builds the text in pieces and joins once: a listing page runs to megabytes, and repeated string
-// concatenation would copy it over and over.
+// A listing page runs to megabytes: the common case (no character to escape) takes no copy.
 const char16_t kScript[] = uR"JS((function () {
   var VOID = {AREA: 1, BASE: 1, BR: 1, COL: 1, EMBED: 1, HR: 1, IMG: 1, INPUT: 1, LINK: 1, META: 1,
               PARAM: 1, SOURCE: 1, TRACK: 1, WBR: 1, BASEFONT: 1, FRAME: 1, KEYGEN: 1};
   var RAW = {SCRIPT: 1, STYLE: 1, XMP: 1, IFRAME: 1, NOEMBED: 1, NOFRAMES: 1, PLAINTEXT: 1, NOSCRIPT: 1};
   var SIMPLE = /^[A-Za-z0-9_.\-]+$/;
+  var TEXT_SPECIAL = /[&<>\u00a0]/;
+  var VALUE_SPECIAL = /[&"\u00a0]/;
   function escapeText(s) {
+    if (!TEXT_SPECIAL.test(s)) return s;
     return s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\u00a0/g, '&nbsp;');
   }
   function escapeValue(s) {
+    if (!VALUE_SPECIAL.test(s)) return s;
     return s.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/\u00a0/g, '&nbsp;');
   }
   function styleText(s) {
@@ -34,46 +37,44 @@ const char16_t kScript[] = uR"JS((function () {
     }
     return parts.join('; ');
   }
-  function attribute(out, a) {
-    var value = a.value;
-    if (a.name.toLowerCase() === 'style') value = styleText(value);
-    out.push(' ', a.name);
-    if (SIMPLE.test(value)) out.push('=', value);
-    else out.push('="', escapeValue(value), '"');
-  }
-  function children(out, node, raw) {
-    for (var c = node.firstChild; c; c = c.nextSibling) walk(out, c, raw);
-  }
-  function walk(out, node, raw) {
-    switch (node.nodeType) {
-    case 1: {
-      var tag = node.tagName.toUpperCase();
-      out.push('<', tag);
-      var attrs = node.attributes;
-      for (var i = 0; i < attrs.length; i++) attribute(out, attrs[i]);
-      out.push('>');
-      if (VOID[tag]) return;
-      var inner = node;
-      if (tag === 'TEMPLATE' && node.content) inner = node.content;
-      children(out, inner, !!RAW[tag]);
-      out.push('</', tag, '>');
-      return;
+  // V8 joins appended strings lazily, so one growing string is cheaper than an array of pieces.
+  function walk(node, raw) {
+    var out = '';
+    for (var c = node.firstChild; c; c = c.nextSibling) {
+      switch (c.nodeType) {
+      case 1: {
+        var tag = c.tagName.toUpperCase();
+        out += '<' + tag;
+        var attrs = c.attributes;
+        for (var i = 0; i < attrs.length; i++) {
+          var a = attrs[i];
+          var name = a.name;
+          var value = a.value;
+          if (name === 'style') value = styleText(value);
+          if (SIMPLE.test(value)) out += ' ' + name + '=' + value;
+          else out += ' ' + name + '="' + escapeValue(value) + '"';
+        }
+        out += '>';
+        if (VOID[tag]) break;
+        out += walk(tag === 'TEMPLATE' && c.content ? c.content : c, RAW[tag] === 1);
+        out += '</' + tag + '>';
+        break;
+      }
+      case 3:
+        out += raw ? c.data : escapeText(c.data);
+        break;
+      case 4:
+        out += '<![CDATA[' + c.data + ']]>';
+        break;
+      case 8:
+        out += '<!--' + c.data + '-->';
+        break;
+      case 11:
+        out += walk(c, raw);
+        break;
+      }
     }
-    case 3:
-      out.push(raw ? node.data : escapeText(node.data));
-      return;
-    case 4:
-      out.push('<![CDATA[', node.data, ']]>');
-      return;
-    case 8:
-      out.push('<!--', node.data, '-->');
-      return;
-    case 11:
-      children(out, node, raw);
-      return;
-    default:
-      return;
-    }
+    return out;
   }
   var result = {hasDocument: false, hasRoot: false, inner: '', source: ''};
   if (typeof document === 'undefined' || !document) return result;
@@ -81,9 +82,7 @@ const char16_t kScript[] = uR"JS((function () {
   var root = document.documentElement;
   if (!root) return result;
   result.hasRoot = true;
-  var out = [];
-  children(out, root, false);
-  result.inner = out.join('');
+  result.inner = walk(root, false);
   var doctype = '';
   if (document.doctype) doctype = new XMLSerializer().serializeToString(document.doctype);
   result.source = doctype + root.outerHTML;

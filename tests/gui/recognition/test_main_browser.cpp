@@ -15,6 +15,8 @@
 #include "recognition/paginator.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -447,6 +449,13 @@ void TestMainBrowser::bigListingParseTime()
   QCOMPARE(w.listings[0].thumbLines->size(), 4200);
   qInfo("parse of a %lld-character listing in the window: %.1f ms", qlonglong(w.wb->GetBrowserHtml2().size()),
         w.handlers->lastParseMs());
+  // And what one check of it costs: the serialising script and the hand-over of both texts.
+  QSignalSpy done(w.wb, &TWebBrowserK::checkDone);
+  QElapsedTimer clock;
+  clock.start();
+  w.wb->CheckIfNewHTML();
+  QVERIFY(done.wait(testing::kLoadTimeoutMs));
+  qInfo("one check of it (serialise and hand over, asynchronous): %lld ms", qlonglong(clock.elapsed()));
 }
 
 void TestMainBrowser::signInCarriesOverToTransfers()
@@ -457,6 +466,10 @@ void TestMainBrowser::signInCarriesOverToTransfers()
     http.ExecuteUrl(pictureAddress);
     QVERIFY(!QString::fromUtf8(http.ResultMs).contains(u"Signed in as"));
   }
+  // The browser keeps its data, cookies included, in the data folder.
+  QCOMPARE(w.profile->persistentStoragePath(), QDir(w.dataFolder.path()).filePath(QStringLiteral("browser")));
+  QCOMPARE(w.profile->persistentCookiesPolicy(), QWebEngineProfile::ForcePersistentCookies);
+  QVERIFY(!w.profile->isOffTheRecord());
   QVERIFY(w.open(w.url(QStringLiteral("/signin/"))));
   QSignalSpy copied(w.bridge, &BrowserCookieBridge::cookieCopied);
   QSignalSpy loaded(w.wb, &TWebBrowserK::DocumentComplete);
