@@ -42,7 +42,8 @@ inline CliResult Finish(QProcess &process, int timeoutMs = 180000)
     return {};
   }
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+          QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
 }
 
 inline CliResult RunCli(const QStringList &args, int timeoutMs = 180000)

@@ -143,9 +143,9 @@ void TestCliCrashResume::killedAtFourPointsThenResumed()
   int runs = 0;
   int kills = 0;
   for (const KillPoint &point : points) {
-    const QStringList args = runs == 0 ? QStringList{u"save"_qs, u"--size"_qs, u"large"_qs, u"--all-pages"_qs} +
-                                             where + addresses
-                                       : QStringList{u"sessions"_qs, u"--resume"_qs} + where;
+    const QStringList args =
+        runs == 0 ? QStringList{u"save"_qs, u"--size"_qs, u"large"_qs, u"--all-pages"_qs} + where + addresses
+                  : QStringList{u"sessions"_qs, u"--resume"_qs} + where;
     auto process = StartCli(args);
     ++runs;
     // Polls the run's progress (not a timed wait): kill as soon as the point is reached.

@@ -59,10 +59,7 @@ private slots:
   void badArguments();
 
 private:
-  QStringList common() const
-  {
-    return {u"--data"_qs, data(), u"--pictures"_qs, pictures()};
-  }
+  QStringList common() const { return {u"--data"_qs, data(), u"--pictures"_qs, pictures()}; }
   QString data() const { return dir_->filePath(u"data"_qs); }
   QString pictures() const { return dir_->filePath(u"pictures"_qs); }
 
@@ -97,8 +94,8 @@ void TestPipelineCommands::saveSetAtOriginalThenNothing()
   QCOMPARE(CheckSavedPictures(site_, expected, 2, QString(), pictures(), data()), QString());
   QCOMPARE(queueFileCount(data()), 0);
 
-  const CliResult second = RunCli(QStringList{u"save"_qs, u"--size"_qs, u"original"_qs} + common() +
-                                  QStringList{address});
+  const CliResult second =
+      RunCli(QStringList{u"save"_qs, u"--size"_qs, u"original"_qs} + common() + QStringList{address});
   QVERIFY2(second.exitCode == 0, qPrintable(second.err));
   QVERIFY2(second.out.startsWith(u"0 saved"), qPrintable(second.out));
   QCOMPARE(CheckSavedPictures(site_, expected, 2, QString(), pictures(), data()), QString());
@@ -118,7 +115,8 @@ void TestPipelineCommands::failedPictureStaysForResume()
   // Given up for this run only: the line is still in the session.
   const CliResult listed = RunCli(QStringList{u"sessions"_qs, u"--data"_qs, data()});
   QCOMPARE(listed.exitCode, 0);
-  QVERIFY2(listed.out.contains(u"flickrsession_1: 1 picture line(s), 0 page line(s)"_qs), qPrintable(listed.out));
+  QVERIFY2(listed.out.contains(u"flickrsession_1: 1 picture line(s), 0 page line(s)"_qs),
+           qPrintable(listed.out));
 
   site_.clearFaults();
   const CliResult resumed = RunCli(QStringList{u"sessions"_qs, u"--resume"_qs} + common());
@@ -126,7 +124,8 @@ void TestPipelineCommands::failedPictureStaysForResume()
   QVERIFY2(resumed.out.contains(u"1 saved, 0 already present, 0 failed"), qPrintable(resumed.out));
   QCOMPARE(CheckSavedPictures(site_, {p}, 0, QString(), pictures(), data()), QString());
   QCOMPARE(queueFileCount(data()), 0);
-  QVERIFY(RunCli(QStringList{u"sessions"_qs, u"--data"_qs, data()}).out.contains(u"No incomplete session."_qs));
+  QVERIFY(
+      RunCli(QStringList{u"sessions"_qs, u"--data"_qs, data()}).out.contains(u"No incomplete session."_qs));
 }
 
 void TestPipelineCommands::unreadableAddressFails()
@@ -167,7 +166,8 @@ void TestPipelineCommands::interruptKeepsWorkInSession()
   const QString address = site_.sitePrefix() + u"/photos/northwind/sets/"_qs + set.id + u'/';
   const QList<DemoPicture> expected = CataloguePictures(set.pictures);
   auto process = StartCli(QStringList{u"save"_qs, u"--all-pages"_qs} + common() + QStringList{address});
-  QTRY_VERIFY_WITH_TIMEOUT(VisibleFileCount(pictures()) >= 5 || process->state() == QProcess::NotRunning, 60000);
+  QTRY_VERIFY_WITH_TIMEOUT(VisibleFileCount(pictures()) >= 5 || process->state() == QProcess::NotRunning,
+                           60000);
   QCOMPARE(process->state(), QProcess::Running);
   ::kill(pid_t(process->processId()), signal);
   const CliResult stopped = Finish(*process);
@@ -179,14 +179,15 @@ void TestPipelineCommands::interruptKeepsWorkInSession()
   const CliResult resumed = RunCli(QStringList{u"sessions"_qs, u"--resume"_qs} + common());
   QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err));
   // A picture page stopped after its saver recorded it is read again on resume: recorded twice.
-  QCOMPARE(CheckSavedPictures(site_, expected, 0, QString(), pictures(), data(), DbLines::AtLeastOne), QString());
+  QCOMPARE(CheckSavedPictures(site_, expected, 0, QString(), pictures(), data(), DbLines::AtLeastOne),
+           QString());
   QCOMPARE(queueFileCount(data()), 0);
 }
 
 void TestPipelineCommands::sessionsListAndDiscard()
 {
-  const QString line = FormatPageLine(PageLine{site_.sitePrefix() + u"/photos/mira_k/"_qs, PageKind::Listing, 0,
-                                               QString(), pictures()});
+  const QString line = FormatPageLine(
+      PageLine{site_.sitePrefix() + u"/photos/mira_k/"_qs, PageKind::Listing, 0, QString(), pictures()});
   // Slot 1 runs (this process holds it); slot 2 was left behind by a run that ended.
   DownloadSession running(data());
   QVERIFY(running.TakeSlot());
@@ -199,7 +200,8 @@ void TestPipelineCommands::sessionsListAndDiscard()
   }
   const CliResult listed = RunCli(QStringList{u"sessions"_qs, u"--data"_qs, data()});
   QCOMPARE(listed.exitCode, 0);
-  QVERIFY2(listed.out.contains(u"flickrsession_1: 0 picture line(s), 1 page line(s) (in use by a running instance)"_qs),
+  QVERIFY2(listed.out.contains(
+               u"flickrsession_1: 0 picture line(s), 1 page line(s) (in use by a running instance)"_qs),
            qPrintable(listed.out));
   QVERIFY2(listed.out.contains(u"flickrsession_2: 0 picture line(s), 1 page line(s)\n  "_qs + line),
            qPrintable(listed.out));
@@ -219,7 +221,8 @@ void TestPipelineCommands::dbCheckRepairsAndRescanCounts()
   QVERIFY(QDir().mkpath(pictures() + u"/sub/thumbs"_qs));
   QFile db(data() + u"/pd_images.db"_qs);
   QVERIFY(db.open(QIODevice::WriteOnly));
-  db.write("1_a|http://x/photos/a/1/|2020-01-01 00:00:00.000\r\nbroken line\r\n2_b|http://x/photos/a/2/|2020-01-01 "
+  db.write("1_a|http://x/photos/a/1/|2020-01-01 00:00:00.000\r\nbroken "
+           "line\r\n2_b|http://x/photos/a/2/|2020-01-01 "
            "00:00:00.000\r\n");
   db.close();
   for (const QString &f : {u"/1_a one.jpg"_qs, u"/sub/2_b two.jpg"_qs, u"/sub/thumbs/2_b.jpg"_qs}) {
@@ -234,7 +237,8 @@ void TestPipelineCommands::dbCheckRepairsAndRescanCounts()
   QCOMPARE(ImagesDbKeyCounts(data()).size(), 2);
   QVERIFY(RunCli({u"db"_qs, u"check"_qs, u"--data"_qs, data()}).out.contains(u"No problems found."_qs));
 
-  const CliResult rescan = RunCli({u"db"_qs, u"rescan"_qs, u"--data"_qs, data(), u"--pictures"_qs, pictures()});
+  const CliResult rescan =
+      RunCli({u"db"_qs, u"rescan"_qs, u"--data"_qs, data(), u"--pictures"_qs, pictures()});
   QCOMPARE(rescan.exitCode, 0);
   QVERIFY2(rescan.out.contains(u"Library files updated from "_qs), qPrintable(rescan.out));
   QVERIFY2(rescan.out.contains(u"Files located: 2"_qs), qPrintable(rescan.out));

@@ -8,9 +8,9 @@
 #include "demo_pictures.h"
 #include "demo_site.h"
 #include "net/ie_http.h"
-#include "recognition/page_recognition.h"
 #include "pipeline/saver/picture_file_name.h"
 #include "pipeline/saver/picture_queue_line.h"
+#include "recognition/page_recognition.h"
 #include "support/text_files.h"
 
 #include <QDirIterator>
@@ -71,7 +71,8 @@ inline QHash<QString, QString> TitlesAsRead(const DemoSite &site, const QList<De
       continue;
     }
     RecognitionContext context;
-    titles.insert(p.id + u'_' + p.secret, RecognisePicturePage(QString::fromUtf8(http.ResultMs), page, context).ImageName);
+    titles.insert(p.id + u'_' + p.secret,
+                  RecognisePicturePage(QString::fromUtf8(http.ResultMs), page, context).ImageName);
   }
   return titles;
 }
@@ -98,8 +99,8 @@ enum class DbLines { ExactlyOne, AtLeastOne };
 // Checks the pictures folder after a save of pictures at sizeIndex with tags; gives the first problem
 // found, or an empty text when everything is as it must be.
 inline QString CheckSavedPictures(const DemoSite &site, const QList<DemoPicture> &pictures, int sizeIndex,
-                                  const QString &tags, const QString &picturesFolder, const QString &dataFolder,
-                                  DbLines dbLines = DbLines::ExactlyOne)
+                                  const QString &tags, const QString &picturesFolder,
+                                  const QString &dataFolder, DbLines dbLines = DbLines::ExactlyOne)
 {
   const QHash<QString, QString> titles = TitlesAsRead(site, pictures);
   const QStringList files = FilesUnder(picturesFolder);

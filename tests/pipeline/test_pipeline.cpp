@@ -269,8 +269,9 @@ void TestPipeline::photostreamAllPagesSkippingPrivate()
   QCOMPARE(host.privatePages().size(), 1);
   QVERIFY(host.privatePages().first().startsWith(privatePage));
   QCOMPARE(host.failedRows(), QStringList());
-  QCOMPARE(CheckSavedPictures(site_, CataloguePictures(publicPictures), 1, tags, picturesFolder(), dataFolder()),
-           QString());
+  QCOMPARE(
+      CheckSavedPictures(site_, CataloguePictures(publicPictures), 1, tags, picturesFolder(), dataFolder()),
+      QString());
   // The skipped page's line went with its session file.
   QCOMPARE(queueFilesLeft(dataFolder()), QStringList());
 }
@@ -311,7 +312,8 @@ void TestPipeline::newFoldersTakeTheNextPicture()
   pipeline->setFolders(moved, u"sub"_qs);
   QCOMPARE(pipeline->picturesFolder(), dir_->filePath(u"elsewhere"_qs)); // trailing dots go
   // A line without a folder of its own goes to the pictures folder and subfolder of the moment.
-  const DemoPicture &p = demoCatalogue().pictures.at(demoCatalogue().account(u"northwind"_qs)->pictures.at(2));
+  const DemoPicture &p =
+      demoCatalogue().pictures.at(demoCatalogue().account(u"northwind"_qs)->pictures.at(2));
   QCOMPARE(pipeline->QueuePicturePage(list, site_.picturePageUrl(p), 0, QString(), QString()),
            Pipeline::QueueResult::Queued);
   QCOMPARE(pipeline->QueuePicturePage(list, site_.picturePageUrl(p), 0, QString(), QString()),
@@ -344,8 +346,9 @@ void TestPipeline::resumeAfterCrash()
                      PageKind::Listing, 0, QString(), folder};
     QVERIFY(crashed.WriteLine(QueueId::Q2, SessionFileKind::PageLine, FormatPageLine(listing)));
     const DemoPicture &p = pictures.at(3);
-    PictureLine picture{site_.pictureUrl(p, QString()), PictureDescription(p.id, p.secret, p.title, QString()),
-                        u"x"_qs, site_.picturePageUrl(p), folder};
+    PictureLine picture{site_.pictureUrl(p, QString()),
+                        PictureDescription(p.id, p.secret, p.title, QString()), u"x"_qs,
+                        site_.picturePageUrl(p), folder};
     QVERIFY(crashed.WriteLine(QueueId::Q1, SessionFileKind::SavedPicture, FormatPictureLine(picture)));
     QFile temporary(crashed.queueFolder(QueueId::Q2) + u"/flickrsession_1_q2.txt.aBc123"_qs);
     QVERIFY(temporary.open(QIODevice::WriteOnly));
@@ -411,9 +414,11 @@ void TestPipeline::leftoverPartFiles()
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write("x");
   file.flush(); // a write left for close() would give the file a new time again
-  file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * ageMinutes), QFileDevice::FileModificationTime);
+  file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * ageMinutes),
+                   QFileDevice::FileModificationTime);
   file.close();
-  const int n = DeleteLeftoverPartFiles(dir_->filePath(u"p"_qs), QDateTime::currentDateTimeUtc().addSecs(-3600));
+  const int n =
+      DeleteLeftoverPartFiles(dir_->filePath(u"p"_qs), QDateTime::currentDateTimeUtc().addSecs(-3600));
   QCOMPARE(n, deleted ? 1 : 0);
   QCOMPARE(QFile::exists(path), !deleted);
 }
@@ -431,9 +436,12 @@ void TestPipeline::listingPageAddresses_data()
       << u"/photos/harbourlight/sets/"_qs + set.id + u'/'
       << QStringList{u"/photos/harbourlight/sets/"_qs + set.id + u"/?page=1"_qs,
                      u"/photos/harbourlight/sets/"_qs + set.id + u"/?page=2"_qs};
-  QTest::newRow("a set of one page") << u"/photos/mira_k/sets/"_qs + setNamed(u"mira_k"_qs, u"Every"_qs).id + u'/'
+  QTest::newRow("a set of one page") << u"/photos/mira_k/sets/"_qs + setNamed(u"mira_k"_qs, u"Every"_qs).id +
+                                            u'/'
                                      << QStringList{};
-  QTest::newRow("past the end: no paginator") << u"/photos/harbourlight/sets/"_qs + setNamed(u"harbourlight"_qs, u"Every"_qs).id + u"/?page=9"_qs << QStringList{};
+  QTest::newRow("past the end: no paginator")
+      << u"/photos/harbourlight/sets/"_qs + setNamed(u"harbourlight"_qs, u"Every"_qs).id + u"/?page=9"_qs
+      << QStringList{};
 }
 
 void TestPipeline::listingPageAddresses()

@@ -13,7 +13,8 @@ namespace pictavo::cli {
 
 namespace {
 
-const QString kPrivateNeedsApproval = QStringLiteral("A private picture needs your approval to be downloaded.");
+const QString kPrivateNeedsApproval =
+    QStringLiteral("A private picture needs your approval to be downloaded.");
 const QString kPrivateClickOpenPage =
     QStringLiteral("Click \"open page\" and then press \"YES\" in the page to approve the picture.");
 const QString kSearchNeedsWindow =
@@ -25,7 +26,8 @@ constexpr int kStatusWidth = 150;
 
 } // namespace
 
-ConsoleHost::ConsoleHost(Options options) : options_(std::move(options)), terminal_(isatty(STDERR_FILENO) == 1)
+ConsoleHost::ConsoleHost(Options options)
+    : options_(std::move(options)), terminal_(isatty(STDERR_FILENO) == 1)
 {
   statusClock_.start();
   if (!options_.cookieFile.isEmpty())
@@ -153,8 +155,9 @@ void ConsoleHost::ShowPrivatePanel(const QString &url)
   }
   message(kPrivateClickOpenPage);
   message(options_.cookieFile.isEmpty()
-              ? QStringLiteral("Waiting. Approve the picture in a browser and give its cookies with --cookies FILE, or "
-                               "press Ctrl-C (the work stays in the session) and run again with --skip-private.")
+              ? QStringLiteral(
+                    "Waiting. Approve the picture in a browser and give its cookies with --cookies FILE, or "
+                    "press Ctrl-C (the work stays in the session) and run again with --skip-private.")
               : QStringLiteral("Waiting for the approval to reach ") + options_.cookieFile +
                     QStringLiteral(" (press Ctrl-C to stop; the work stays in the session)."));
 }
@@ -177,7 +180,8 @@ QString ConsoleHost::RenderInHiddenBrowser(const QString &url, std::chrono::mill
   // There is no browser here: the page as the site sends it is the best there is.
   TIEHttp http(options_.cookies);
   http.UnzipMethod = QStringLiteral("G");
-  http.Timeout = int(qBound(qint64(1), qint64(std::chrono::duration_cast<std::chrono::seconds>(wait).count()), qint64(90)));
+  http.Timeout = int(
+      qBound(qint64(1), qint64(std::chrono::duration_cast<std::chrono::seconds>(wait).count()), qint64(90)));
   if (pipeline_)
     http.SetAbortFlag(&pipeline_->flags().appClosingFlag());
   try {

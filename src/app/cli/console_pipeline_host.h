@@ -27,8 +27,8 @@ class ConsoleHost : public PipelineHost {
 public:
   struct Options {
     bool skipPrivate = false;
-    CookieJarPtr cookies;      // for the page fetch that stands in for the hidden browser
-    QString cookieFile;        // re-read while a private picture waits for approval
+    CookieJarPtr cookies; // for the page fetch that stands in for the hidden browser
+    QString cookieFile;   // re-read while a private picture waits for approval
   };
 
   explicit ConsoleHost(Options options);

@@ -39,8 +39,8 @@ void AddPipelineOptions(QCommandLineParser &parser)
   parser.addOption({u"pictures"_qs, u"Pictures folder."_qs, u"DIR"_qs});
   parser.addOption({u"site"_qs, u"Photo site prefix, \"http://\" and its host."_qs, u"PREFIX"_qs});
   parser.addOption({u"skip-private"_qs, u"Skip private pictures instead of waiting for approval."_qs});
-  parser.addOption({u"cookies"_qs, u"Netscape cookie file, read again while a private picture waits."_qs,
-                    u"FILE"_qs});
+  parser.addOption(
+      {u"cookies"_qs, u"Netscape cookie file, read again while a private picture waits."_qs, u"FILE"_qs});
 }
 
 std::optional<PipelineSetup> ReadPipelineOptions(const QCommandLineParser &parser, QString &error)
@@ -96,7 +96,8 @@ RunningPipeline StartPipeline(const PipelineSetup &setup, const char *command)
   CookieJarPtr cookies = std::make_shared<CookieJar>();
   if (!setup.cookieFile.isEmpty())
     cookies->load(setup.cookieFile);
-  run.host = std::make_unique<ConsoleHost>(ConsoleHost::Options{setup.skipPrivate, cookies, setup.cookieFile});
+  run.host =
+      std::make_unique<ConsoleHost>(ConsoleHost::Options{setup.skipPrivate, cookies, setup.cookieFile});
 
   Pipeline::Config config;
   config.dataFolder = setup.dataFolder;
@@ -169,7 +170,8 @@ int FinishRun(RunningPipeline &run, const QStringList &extraFailures, const char
   out.flush();
   if (!failed.isEmpty()) {
     err() << "pictavo-cli " << command
-          << ": some lines failed; those kept in the session are tried again by \"pictavo-cli sessions --resume\"\n";
+          << ": some lines failed; those kept in the session are tried again by \"pictavo-cli sessions "
+             "--resume\"\n";
     err().flush();
     return kExitSomeFailed;
   }

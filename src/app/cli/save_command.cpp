@@ -21,7 +21,8 @@ const char kCommand[] = "save";
 
 int usageError(const QString &message)
 {
-  QTextStream(stderr) << "pictavo-cli save: " << message << "\nusage: pictavo-cli save " << kSaveUsage << '\n';
+  QTextStream(stderr) << "pictavo-cli save: " << message << "\nusage: pictavo-cli save " << kSaveUsage
+                      << '\n';
   return kExitUsage;
 }
 
@@ -124,7 +125,8 @@ int runSave(const QStringList &args)
       QStringList log;
       const int queued = host.withList([&](QueueListModel &list) {
         if (!allPages)
-          return pipeline.QueueListingPage(list, address, sizeIndex, tags, folder) == Pipeline::QueueResult::Queued
+          return pipeline.QueueListingPage(list, address, sizeIndex, tags, folder) ==
+                         Pipeline::QueueResult::Queued
                      ? 1
                      : 0;
         return pipeline.QueueAllListingPages(list, page.html, address, sizeIndex, tags, folder, &log);

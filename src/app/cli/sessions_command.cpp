@@ -62,8 +62,8 @@ int listSessions(const PipelineSetup &setup)
     if (MutexExists(name))
       out << " (in use by a running instance)";
     out << '\n';
-    for (const auto &[folder, names] : {std::pair{probe.queueFolder(QueueId::Q1), q1},
-                                        std::pair{probe.queueFolder(QueueId::Q2), q2}}) {
+    for (const auto &[folder, names] :
+         {std::pair{probe.queueFolder(QueueId::Q1), q1}, std::pair{probe.queueFolder(QueueId::Q2), q2}}) {
       for (const QString &n : names) {
         const std::optional<QString> line = TryReadTextFile(JoinPath(folder, n));
         out << "  " << (line ? line->trimmed() : QStringLiteral("(unreadable)")) << '\n';
@@ -98,19 +98,19 @@ int discardSessions(const PipelineSetup &setup)
   return kExitDone;
 }
 
-// The first address queued in any session: where the photo site is when --site is not given (the
-// page worker puts it in front of the site-relative addresses of a listing).
-QString firstQueuedAddress(const QString &dataFolder)
+// The first page address queued in any session: where the photo site is when --site is not given
+// (the page worker puts it in front of the site-relative addresses of a listing). Picture lines name
+// the picture servers, not the site.
+QString firstQueuedPageAddress(const QString &dataFolder)
 {
   DownloadSession probe(dataFolder);
+  const QString folder = probe.queueFolder(QueueId::Q2);
   for (const QString &m : ListFiles(probe.sessionFolder(), u"*.session"_qs)) {
     const QString name = m.left(m.size() - int(qstrlen(".session")));
-    for (QueueId id : {QueueId::Q2}) { // picture lines name the picture servers, not the site
-      for (const QString &n : queueFiles(probe.queueFolder(id), name)) {
-        const std::optional<QString> line = TryReadTextFile(JoinPath(probe.queueFolder(id), n));
-        if (line && !SitePrefixOf(QueueLineAddress(line->trimmed())).isEmpty())
-          return QueueLineAddress(line->trimmed());
-      }
+    for (const QString &n : queueFiles(folder, name)) {
+      const std::optional<QString> line = TryReadTextFile(JoinPath(folder, n));
+      if (line && !SitePrefixOf(QueueLineAddress(line->trimmed())).isEmpty())
+        return QueueLineAddress(line->trimmed());
     }
   }
   return QString();
@@ -120,7 +120,7 @@ int resumeSessions(PipelineSetup setup)
 {
   InstallStopSignals();
   if (setup.sitePrefix.isEmpty())
-    setup.sitePrefix = SitePrefixOf(firstQueuedAddress(setup.dataFolder));
+    setup.sitePrefix = SitePrefixOf(firstQueuedPageAddress(setup.dataFolder));
   RunningPipeline run = StartPipeline(setup, kCommand);
   if (!run.pipeline)
     return kExitSomeFailed;
@@ -138,9 +138,8 @@ int resumeSessions(PipelineSetup setup)
       break;
     }
     seen.insert(found->name);
-    host.message(QStringLiteral("Incomplete session found: ") + found->name + QStringLiteral(" (%1 line(s))")
-                                                                                  .arg(found->q1.size() +
-                                                                                       found->q2.size()));
+    host.message(QStringLiteral("Incomplete session found: ") + found->name +
+                 QStringLiteral(" (%1 line(s))").arg(found->q1.size() + found->q2.size()));
     const QStringList notices =
         host.withList([&](QueueListModel &list) { return pipeline.ResumeIncompleteSession(list); });
     for (const QString &n : notices)

@@ -50,8 +50,8 @@ int DeleteLeftoverPartFiles(const QString &folder, const QDateTime &notAfter)
     return 0;
   int deleted = 0;
   // Links are not followed: a link to a folder could lead out of the pictures folder or loop.
-  QDirIterator it(folder, {kPartPrefix + u'*' + kPartSuffix + u'*'}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
+  QDirIterator it(folder, {kPartPrefix + u'*' + kPartSuffix + u'*'},
+                  QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     it.next();
     const QFileInfo info = it.fileInfo();
@@ -65,7 +65,8 @@ int DeleteLeftoverPartFiles(const QString &folder, const QDateTime &notAfter)
 }
 
 Pipeline::Pipeline(PipelineHost &host, Config config)
-    : host_(host), config_(std::move(config)), session_(config_.dataFolder, config_.timing, config_.sessionNotices),
+    : host_(host), config_(std::move(config)),
+      session_(config_.dataFolder, config_.timing, config_.sessionNotices),
       picturesDb_(config_.dataFolder, config_.picturesFolder, config_.userPicturesFolder),
       queueLogs_(config_.dataFolder)
 {
@@ -103,7 +104,8 @@ bool Pipeline::Start()
   cleanLeftoverParts();
   TThreadDownloadQueue::Config workerConfig{config_.timing, pictures, config_.subfolder, config_.previewSize,
                                             config_.freeSpace};
-  downloadWorker_ = std::make_unique<TThreadDownloadQueue>(queues_, host_, &session_, std::move(workerConfig));
+  downloadWorker_ =
+      std::make_unique<TThreadDownloadQueue>(queues_, host_, &session_, std::move(workerConfig));
   downloadWorker_->start();
   return true;
 }
@@ -189,7 +191,8 @@ QString Pipeline::DownloadFolder(const QString &subfolder)
 
 QString Pipeline::AbsoluteAddress(const QString &address) const
 {
-  if (address.startsWith(u"http://", Qt::CaseInsensitive) || address.startsWith(u"https://", Qt::CaseInsensitive))
+  if (address.startsWith(u"http://", Qt::CaseInsensitive) ||
+      address.startsWith(u"https://", Qt::CaseInsensitive))
     return address;
   if (config_.sitePrefix.isEmpty())
     return address;
@@ -243,8 +246,8 @@ Pipeline::QueueResult Pipeline::QueueListingPage(QueueListModel &list, const QSt
   return queuePage(list, pageUrl, kListingKindPage, sizeIndex, tags, folder);
 }
 
-QStringList Pipeline::ListingPageAddresses(QStringView html, const QString &pageUrl, const QString &sitePrefix,
-                                           QStringList *log)
+QStringList Pipeline::ListingPageAddresses(QStringView html, const QString &pageUrl,
+                                           const QString &sitePrefix, QStringList *log)
 {
   const PaginatorResult read = ReadPaginator(html, pageUrl, sitePrefix, PagingFields{}, pageUrl);
   // A listing of one page has no page to number: that is no unknown page type worth a line.
@@ -275,8 +278,9 @@ QStringList Pipeline::ListingPageAddresses(QStringView html, const QString &page
   return addresses;
 }
 
-int Pipeline::QueueAllListingPages(QueueListModel &list, QStringView html, const QString &pageUrl, int sizeIndex,
-                                   const QString &tags, const QString &folder, QStringList *log)
+int Pipeline::QueueAllListingPages(QueueListModel &list, QStringView html, const QString &pageUrl,
+                                   int sizeIndex, const QString &tags, const QString &folder,
+                                   QStringList *log)
 {
   QStringList addresses = ListingPageAddresses(html, pageUrl, config_.sitePrefix, log);
   if (addresses.isEmpty())
