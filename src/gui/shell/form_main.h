@@ -44,7 +44,10 @@ class QTreeView;
 
 namespace pictavo {
 
+class AppSettings;
 class BrowserCookieBridge;
+class SettingsPanel;
+class TListViewEx;
 class HiddenBrowser;
 class InstanceServer;
 class MainBrowserHandlers;
@@ -126,6 +129,7 @@ public:
   HiddenBrowser *hiddenBrowser() const { return hiddenBrowser_; }
   MainBrowserHandlers *browserHandlers() const { return browserHandlers_; }
   TMessageLog *messageLog() const { return messageLog_; }
+  AppSettings *settings() const { return settings_; }
 
   // --- controls
   QWidget *panelTop = nullptr;
@@ -161,7 +165,7 @@ public:
   TCaptionPanelK *panelQueueMessage2 = nullptr;
   TCaptionPanelK *panelEditTags = nullptr;
   TCaptionPanelK *panelQueueStatus = nullptr;
-  TCaptionPanelK *panelSettings = nullptr;
+  SettingsPanel *panelSettings = nullptr;
   TCaptionPanelK *panelSelectPictures = nullptr;
   TCaptionPanelK *panelFavorites = nullptr;
   TCaptionPanelK *cpanelPrivatePicture = nullptr;
@@ -169,6 +173,7 @@ public:
   TCaptionPanelK *gbImageLocalBig = nullptr;
 
   QLabel *labelPrivatePicture = nullptr;
+  TListViewEx *lvFavorites = nullptr;
   QLabel *labelQueueMessage = nullptr;
   QTreeView *lvQueue = nullptr;
   QPushButton *bPauseQueue = nullptr;
@@ -265,6 +270,7 @@ private:
   std::unique_ptr<WorkerMessages> workerMessages_;
   std::unique_ptr<TLog> log_;
   TMessageLog *messageLog_ = nullptr;
+  AppSettings *settings_ = nullptr;
   TBalloonNotice *balloon_ = nullptr;
   QWebEngineProfile *browserProfile_ = nullptr;
   BrowserCookieBridge *cookieBridge_ = nullptr;

@@ -4,6 +4,7 @@
 #include "shell/form_main.h"
 
 #include "recognition/browser_cookie_bridge.h"
+#include "settings/app_settings.h"
 #include "recognition/page_kind_panels.h"
 #include "recognition/web_browser_k.h"
 #include "support/messages_panel.h"
@@ -154,10 +155,22 @@ void TFormMain::buildTopPanel()
   cbSearchWhere = new QComboBox(panelTop);
   cbSearchWhere->setObjectName(QStringLiteral("cbSearchWhere"));
   cbSearchWhere->addItems({tr("the photo site"), tr("my library")});
+  // The subfolder of the pictures folder the next pictures go into.
+  auto *subLabel = new QLabel(tr("Subfolder:"), panelTop);
+  auto *edOutputPathInner = new QLineEdit(panelTop);
+  edOutputPathInner->setObjectName(QStringLiteral("edOutputPathInner"));
+  edOutputPathInner->setToolTip(QStringLiteral("Subfolder relative to the \"pictures folder\" entered in Edit/Settings"));
+  edOutputPathInner->setMaximumWidth(ScaleByDpi(160));
+  auto *btnOpenSubfolder = toolButton(panelTop, QStringLiteral("btnOpenSubfolder"), QStringLiteral("..."),
+                                      tr("Open the subfolder"));
+  connect(btnOpenSubfolder, &QToolButton::clicked, this, [this] { settings_->OpenSubfolder(); });
   search->addWidget(searchLabel);
   search->addWidget(edSearch, 1);
   search->addWidget(cbSearchWhere);
-  search->addStretch(2);
+  search->addSpacing(12);
+  search->addWidget(subLabel);
+  search->addWidget(edOutputPathInner, 1);
+  search->addWidget(btnOpenSubfolder);
 
   // The page-kind panels take the bar's right part, beside the address and the search rows.
   pageKindPanels = new PageKindPanels(panelTop);

@@ -21,6 +21,9 @@
 #include "recognition/hidden_browser.h"
 #include "recognition/main_browser_handlers.h"
 #include "recognition/web_browser_k.h"
+#include "settings/app_settings.h"
+#include "settings/settings_panel.h"
+#include "support/alerts.h"
 #include "support/balloon_notice.h"
 #include "support/message_log.h"
 #include "support/messages_panel.h"
@@ -86,8 +89,6 @@ TFormMain::TFormMain(Config config, QWidget *parent)
 {
   dataFolder_ = config_.dataFolder.isEmpty() ? DataFolder() : WithSlash(config_.dataFolder);
   cookieJar_ = std::make_shared<CookieJar>();
-  sitePrefix_ = config_.options.site.isEmpty() ? QStringLiteral("http://www.flickr.com") : config_.options.site;
-  servicesPrefix_ = config_.options.services;
   FormCreate();
 }
 
@@ -101,6 +102,13 @@ void TFormMain::FormCreate()
   setWindowTitle(QStringLiteral("Pictavo"));
   resize(1190, 766);
   buildLayout();
+  // The settings hook the window's first show (the first file and the window's place) before the
+  // window's own handler runs; the panels need them for the settings panel.
+  settings_ = new AppSettings(this);
+  if (!config_.options.site.isEmpty())
+    settings_->SetSiteOverride(config_.options.site);
+  if (!config_.options.services.isEmpty())
+    settings_->SetServicesOverride(config_.options.services);
   buildFloatingPanels();
 
   pcPanels->setCurrentIndex(0);
@@ -140,9 +148,19 @@ void TFormMain::FormCreate()
   panelQueueStatus->move(0, menuBar()->sizeHint().height() + panelTop->height());
   panelMessages->move(qMax(0, width() - panelMessages->width() - 100), 400);
 
+  // The second settings file comes before the pipeline, so the pictures database and the workers
+  // start on the user's pictures folder (not on the default one first).
+  settings_->LoadSecondFile();
+  sitePrefix_ = settings_->SitePrefix();
+  servicesPrefix_ = settings_->ServicesPrefix();
+  debugMode_ = config_.options.debug || settings_->Debug();
+  queueList_.setDebugMode(debugMode_);
+
   host_ = std::make_unique<WindowPipelineHost>(this);
   Pipeline::Config pc;
   pc.dataFolder = dataFolder_;
+  pc.picturesFolder = settings_->PicturesFolderSetting();
+  pc.subfolder = settings_->Subfolder();
   pc.sitePrefix = sitePrefix_;
   pc.timing = config_.timing;
   pc.debugMode = debugMode_;
@@ -155,6 +173,17 @@ void TFormMain::FormCreate()
   initialized_ = pipeline_->Start();
   if (!initialized_)
     return;
+  settings_->SetPicturesFolderSetting(pipeline_->picturesFolder());
+  SettingsPanel::Hooks hooks;
+  hooks.applyPicturesFolder = [this](const QString &setting) {
+    pipeline_->setFolders(setting, settings_->Subfolder());
+    pipeline_->picturesDb().RescanPicturesFolder();
+    return pipeline_->picturesFolder();
+  };
+  panelSettings->SetHooks(hooks);
+  connect(settings_, &AppSettings::subfolderChanged, this, [this](const QString &subfolder) {
+    pipeline_->setFolders(pipeline_->picturesFolder(), subfolder);
+  });
 
   hiddenBrowser_ = new HiddenBrowser(browserProfile_, &pipeline_->flags().appClosingFlag(), this);
   browserHandlers_ = new MainBrowserHandlers(wbMainBrowser, pageKindPanels, edURL, bBack, bForward, this);
@@ -210,12 +239,13 @@ void TFormMain::showEvent(QShowEvent *event)
 
 void TFormMain::FormShow()
 {
-  debugMode_ = config_.options.debug || cbDebug->isChecked();
+  debugMode_ = config_.options.debug || settings_->Debug();
   queueList_.setDebugMode(debugMode_);
   programInitialized_ = false;
 
-  // The pictures folder as resolved (created, or the default when unusable).
+  // The pictures folder as resolved (created, or the default when unusable), shown in its box.
   const QString pictures = pipeline_->picturesFolder();
+  settings_->SetPicturesFolderSetting(pictures);
   PruneThumbnailCache(pictures);
 
   // The multi-picture panel where it was, at a sane size, on screen.
@@ -231,6 +261,7 @@ void TFormMain::FormShow()
   if (sp.left() < 50 || sp.left() > screen.width() - 200 || sp.top() < 50 || sp.top() > screen.height() - 200)
     panelSelectPictures->move(qMax(0, (width() - sp.width()) / 2), qMax(0, (height() - sp.height()) / 2));
 
+  settings_->ApplyDefaultImageSize();
   if (!config_.options.url.isEmpty())
     Navigate(config_.options.url);
 
@@ -262,8 +293,12 @@ void TFormMain::TimerInitTimer()
 
 void TFormMain::ApplicationEvents1Activate()
 {
+  if (destroyed_ || !initialized_)
+    return;
   if (balloon_->isShowing() && hintDisplayedDt.isValid() && hintDisplayedDt.msecsTo(QDateTime::currentDateTime()) > 500)
     balloon_->CancelBalloon();
+  if (settings_->ReloadIfChangedExternally())
+    Alert(QStringLiteral("settings changed. reloading"));
   if (pipeline_)
     pipeline_->picturesDb().ReloadImagesDbIfChanged();
 }
@@ -277,6 +312,10 @@ void TFormMain::HandOverMessage()
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
+  if (destroyed_) {
+    event->accept();
+    return;
+  }
   FormCloseQuery();
   event->accept();
   emit closed();
@@ -295,12 +334,19 @@ void TFormMain::FormCloseQuery()
   multiqueue_top->setValue(sp.top());
   multiqueue_width->setValue(sp.width());
   multiqueue_height->setValue(sp.height());
+  settings_->SaveOnClose();
 }
 
 void TFormMain::FormDestroy()
 {
   if (destroyed_)
     return;
+  // A window destroyed without being closed first still saves and raises appClosing; after that
+  // nothing may reach the handlers while the parts they use go away.
+  if (!closeQueried_ && formShown_)
+    FormCloseQuery();
+  disconnect(qApp, nullptr, this, nullptr);
+  hide();
   destroyed_ = true;
   SetCrashReportUploads(false);
   try {
@@ -317,6 +363,15 @@ void TFormMain::FormDestroy()
       pipeline_.reset();
     }
     host_.reset();
+    // The pages go before the browser profile they were made with.
+    delete browserHandlers_;
+    browserHandlers_ = nullptr;
+    delete hiddenBrowser_;
+    hiddenBrowser_ = nullptr;
+    delete wbMainBrowser;
+    wbMainBrowser = nullptr;
+    delete messageLog_;
+    messageLog_ = nullptr;
     log_.reset();
   } catch (...) {
     ShowInfo(QStringLiteral("exception destroy1"));
@@ -331,9 +386,7 @@ void TFormMain::resizeEvent(QResizeEvent *event)
 
 void TFormMain::FormResize()
 {
-  if (panelSettings && panelSettings->isVisible())
-    panelSettings->move(qMax(0, (width() - panelSettings->width()) / 2),
-                        qMax(0, (height() - panelSettings->height()) / 2));
+  // The settings panel centres itself again while it is visible.
 }
 
 void TFormMain::changeEvent(QEvent *event)
@@ -427,11 +480,7 @@ void TFormMain::miExitClick()
 
 void TFormMain::miSettingsClick()
 {
-  if (panelSettings->isVisible())
-    return;
-  panelSettings->move(qMax(0, (width() - panelSettings->width()) / 2), qMax(0, (height() - panelSettings->height()) / 2));
-  panelSettings->show();
-  panelSettings->raise();
+  panelSettings->Open();
 }
 
 } // namespace pictavo

@@ -7,11 +7,13 @@
 
 #include "pipeline/page_expansion_worker.h"
 #include "pipeline/pipeline.h"
+#include "settings/settings_panel.h"
 #include "support/control_helpers.h"
 #include "support/message_boxes.h"
 #include "support/messages_panel.h"
 #include "support/user_messages.h"
 #include "widgets/caption_panel.h"
+#include "widgets/list_view_ex.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -98,8 +100,11 @@ void TFormMain::buildFloatingPanels()
 
   buildQueuePanel();
 
-  panelSettings = createFloatingPanel(QStringLiteral("panelSettings"), QStringLiteral("Settings"), true);
-  panelSettings->resize(500, 340);
+  // The settings panel comes whole from the settings; its button and "Close" validate and close it.
+  panelSettings = new SettingsPanel(this, settings_);
+  panelSettings->hide();
+  floatingPanels_ << panelSettings;
+  panelSettings->TrimNotes();
 
   panelSelectPictures = createFloatingPanel(QStringLiteral("panelSelectPictures"),
                                             QStringLiteral("Download Multiple Pictures"), true);
@@ -107,6 +112,14 @@ void TFormMain::buildFloatingPanels()
 
   panelFavorites = createFloatingPanel(QStringLiteral("panelFavorites"), QStringLiteral("Favorites"), true);
   panelFavorites->resize(520, 300);
+  // The favorites list lives here, so the first settings file finds it; its commands come with the
+  // favorites.
+  auto *fv = new QVBoxLayout(panelFavorites->content());
+  lvFavorites = new TListViewEx(panelFavorites->content());
+  lvFavorites->setObjectName(QStringLiteral("lvFavorites"));
+  lvFavorites->SetColumns({{QStringLiteral("Location"), 260}, {QStringLiteral("Comments"), 140},
+                           {QStringLiteral("Date added"), 100}});
+  fv->addWidget(lvFavorites);
 
   cpanelPrivatePicture = createFloatingPanel(QStringLiteral("cpanelPrivatePicture"), QStringLiteral("Queue Manager"), true);
   cpanelPrivatePicture->resize(420, 150);
@@ -217,7 +230,7 @@ void TFormMain::wirePanelButtons()
   connect(cpanelPrivatePicture, &TCaptionPanelK::buttonClick, this, &TFormMain::cpanelPrivatePictureButtonClick);
   connect(panelSearching, &TCaptionPanelK::buttonClick, this, &TFormMain::panelSearchingButtonClick);
   // Until their owners hang their own close commands here, these panels close on their button.
-  for (TCaptionPanelK *p : {panelSettings, panelSelectPictures, panelFavorites})
+  for (TCaptionPanelK *p : {panelSelectPictures, panelFavorites})
     connect(p, &TCaptionPanelK::buttonClick, p, &QWidget::hide);
 }
 

@@ -12,6 +12,8 @@
 #include "shell_test_env.h"
 #include "support/user_messages.h"
 #include "recognition/webengine_environment.h"
+#include "settings/app_settings.h"
+#include "settings/settings_panel.h"
 #include "support/messages_panel.h"
 #include "widgets/caption_panel.h"
 
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -66,6 +69,7 @@ private slots:
   void init();
   void cleanup();
   void firstStartCreatesFilesAndOpensSettings();
+  void secondStartReopensTheLastAddress();
   void floatingPanelsStartHiddenOverTheWindow();
   void draggedPanelKeepsItsCaptionReachable_data();
   void draggedPanelKeepsItsCaptionReachable();
@@ -123,7 +127,32 @@ void TestFormMain::firstStartCreatesFilesAndOpensSettings()
   QVERIFY(form->edURL->text().endsWith(u"/in/photostream"_qs));
   // The strip area is closed until a strip is shown.
   QCOMPARE(form->splitterBottom->sizes().value(1), 0);
-  QVERIFY(messages_.isEmpty());
+  QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
+}
+
+void TestFormMain::secondStartReopensTheLastAddress()
+{
+  const QString last = kNowhere + u"/photos/someone/12345/"_qs;
+  {
+    auto form = makeForm();
+    form->show();
+    QTRY_VERIFY(form->programInitialized());
+    // The user closes the settings panel and goes elsewhere.
+    QVERIFY(form->panelSettings->Close());
+    form->Navigate(last);
+    form->close();
+  }
+  // The first file is named after the executable (pictavo.ini for the program).
+  QVERIFY(QFile::exists(env_->dataFolder() + QCoreApplication::applicationName().toLower() + u".ini"_qs));
+  QVERIFY(QFile::exists(env_->dataFolder() + u"pictavo2.ini"_qs));
+  auto form = makeForm();
+  form->show();
+  QTRY_VERIFY(form->programInitialized());
+  QCOMPARE(form->edURL->text(), last);
+  QVERIFY(form->cbVersion1_0_0_10_initialized->isChecked());
+  // Not the first start: the settings panel stays closed.
+  QVERIFY(form->panelSettings->isHidden());
+  QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
 }
 
 void TestFormMain::floatingPanelsStartHiddenOverTheWindow()
@@ -240,8 +269,11 @@ void TestFormMain::windowStaysResponsiveWhileDownloading()
   site.setFault(QUrl(url).path(), DemoFault::slow(2048, 5));
 
   auto form = makeForm(site.sitePrefix());
+  QSignalSpy parsed(form.get(), &TFormMain::firstPageParsed);
   form->show();
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  // The first start opens the sample page: measure once it is read, so only the download counts.
+  QTRY_VERIFY_WITH_TIMEOUT(parsed.count() == 1, 30000);
 
   qint64 longestGap = 0;
   int ticks = 0;
