@@ -78,6 +78,10 @@ int main(int argc, char **argv)
     raw << QString::fromLocal8Bit(argv[i]);
   SetProgramArguments(NormaliseSwitches(raw));
   StartupOptions options = StartupOptions::FromArguments();
+  // Paths typed by the user are taken from the start-up directory: the data folder becomes the
+  // current directory soon.
+  if (!options.screenshot.isEmpty())
+    options.screenshot = QFileInfo(options.screenshot).absoluteFilePath();
   if (!options.dataFolder.isEmpty())
     UseDataFolder(options.dataFolder);
 
