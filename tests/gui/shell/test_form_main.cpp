@@ -74,6 +74,7 @@ private slots:
   void draggedPanelKeepsItsCaptionReachable_data();
   void draggedPanelKeepsItsCaptionReachable();
   void ensureBottomArea();
+  void debugKeyShowsTheHiddenDebugPage();
   void closingWithQueuedWorkAsksNothingAndKeepsSessionFiles();
   void windowStaysResponsiveWhileDownloading();
 
@@ -223,6 +224,19 @@ void TestFormMain::ensureBottomArea()
   form->EnsureBottomArea();
   QCOMPARE(form->splitterBottom->sizes().value(1), 172);
   QCOMPARE(form->splitterBottom->handleWidth(), 3);
+}
+
+void TestFormMain::debugKeyShowsTheHiddenDebugPage()
+{
+  auto form = makeForm();
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  QCOMPARE(form->pcPanels->currentWidget()->objectName(), u"tsBrowser"_qs);
+  // Wherever the focus is: the address box here.
+  form->edURL->setFocus();
+  QTest::keyClick(form->edURL, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(form->pcPanels->currentWidget()->objectName(), u"tsDebug"_qs);
+  QVERIFY(form->cbDebug->isVisibleTo(form->pcPanels->currentWidget()));
 }
 
 void TestFormMain::closingWithQueuedWorkAsksNothingAndKeepsSessionFiles()
