@@ -9,6 +9,7 @@
 #include "saved_pictures_check.h"
 #include "session_test_env.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -139,6 +140,7 @@ private slots:
   void photostreamAllPagesSkippingPrivate();
   void secondPipelineTakesAnotherSlot();
   void newFoldersTakeTheNextPicture();
+  void closeInTheMiddleOfATransferKeepsTheWork();
   void resumeAfterCrash();
   void leftoverPartFiles_data();
   void leftoverPartFiles();
@@ -325,6 +327,31 @@ void TestPipeline::newFoldersTakeTheNextPicture()
   // Once saved, the page is known to be on disk.
   QCOMPARE(pipeline->QueuePicturePage(list, site_.picturePageUrl(p), 0, QString(), QString()),
            Pipeline::QueueResult::OnDisk);
+}
+
+void TestPipeline::closeInTheMiddleOfATransferKeepsTheWork()
+{
+  const DemoPicture &p =
+      demoCatalogue().pictures.at(demoCatalogue().account(u"northwind"_qs)->pictures.at(4));
+  const QString file = demoPicturePath(p, SizeOfLetter(ExpectedLetter(p, 0)));
+  site_.setFault(file, DemoFault::slow(1024, 200)); // tens of seconds for the whole picture
+  RecordingHost host;
+  QueueListModel list;
+  auto pipeline = startPipeline(host);
+  QVERIFY(pipeline);
+  QCOMPARE(pipeline->QueuePicturePage(list, site_.picturePageUrl(p), 0, QString(), QString()),
+           Pipeline::QueueResult::Queued);
+  QTRY_VERIFY_WITH_TIMEOUT(site_.hits(file) > 0, kBoundMs);
+  QElapsedTimer clock;
+  clock.start();
+  pipeline->Close();
+  qInfo("Close() took %lld ms in the middle of a slow transfer", clock.elapsed());
+  site_.clearFaults();
+  // The picture line stays for the next start; no file carries the picture's name.
+  QCOMPARE(FilesUnder(picturesFolder()), QStringList());
+  QCOMPARE(pipeline->queues().q1.Count(), 1);
+  QCOMPARE(queueFilesLeft(dataFolder()).size(), 1);
+  QVERIFY(queueFilesLeft(dataFolder()).first().startsWith(u"q1/"_qs));
 }
 
 void TestPipeline::resumeAfterCrash()
