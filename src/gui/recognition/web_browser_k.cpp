@@ -73,6 +73,9 @@ TWebBrowserK::~TWebBrowserK()
   // The page's navigation hook must not reach a half-destroyed view.
   page_->beforeNavigate = nullptr;
   timer1->stop();
+  // The page goes while the view still exists, so neither refers to a half-destroyed other.
+  delete page_;
+  page_ = nullptr;
 }
 
 void TWebBrowserK::Navigate(const QString &url)

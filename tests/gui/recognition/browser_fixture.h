@@ -78,9 +78,9 @@ struct BrowserWindow {
     // Pages go before their profile.
     delete window;
     window = nullptr;
+    site.stop();
     delete profile;
     profile = nullptr;
-    site.stop();
   }
 
   QString url(const QString &path) const { return site.sitePrefix() + path; }

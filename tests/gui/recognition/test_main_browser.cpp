@@ -70,6 +70,7 @@ private slots:
   void blankMainNavigationIsNotRecorded();
   void navigationDuringParseIsCancelled();
   void reloadWithSameSourceIsNotParsedAgainButGoIs();
+  void pageStillLoadingIsNotParsed();
   void searchPageIsReadFromItsRendering();
   void addressBoxFollowsRedirects();
   void backButtonFollowsHistory();
@@ -310,6 +311,32 @@ void TestMainBrowser::reloadWithSameSourceIsNotParsedAgainButGoIs()
   // A plain navigation to the same address is not.
   QVERIFY(w.open(address, false));
   QCOMPARE(w.parses, parsed + 1);
+}
+
+void TestMainBrowser::pageStillLoadingIsNotParsed()
+{
+  // The page arrives in pieces: the checks while it loads (at the commit and from the check
+  // timer) see a source without "</body>" and leave it; it is read once, complete.
+  const DemoPicture &p = pictureOf(QStringLiteral("harbourlight"), 6);
+  const QString path = QStringLiteral("/photos/%1/%2/").arg(p.account, p.id);
+  w.site.setFault(path, DemoFault::slow(1500, 700));
+  const int parsed = w.parses;
+  QList<int> parsesAtNewHtml;
+  bool loading = true;
+  auto connection = connect(w.wb, &TWebBrowserK::NewHTML, this, [&] {
+    if (loading)
+      parsesAtNewHtml << w.parses;
+  });
+  QSignalSpy loaded(w.wb, &TWebBrowserK::DocumentComplete);
+  w.handlers->Go(w.url(path));
+  QVERIFY(loaded.wait(testing::kLoadTimeoutMs));
+  loading = false;
+  QVERIFY(w.settle());
+  disconnect(connection);
+  w.site.clearFault(path);
+  QVERIFY(!parsesAtNewHtml.isEmpty()); // the address change was seen while loading
+  QCOMPARE(w.parses, parsed + 1);      // and the page read once
+  QCOMPARE(w.panels->edImageID->text(), p.id);
 }
 
 void TestMainBrowser::searchPageIsReadFromItsRendering()
