@@ -2,6 +2,8 @@
 
 #include "pipeline/page_expansion_worker.h"
 #include "pipeline/queue_commands.h"
+#include "pipeline/saver/save_image_thread.h"
+#include "platform/data_paths.h"
 #include "recognition/paginator.h"
 #include "support/file_listing.h"
 #include "support/file_paths.h"
@@ -143,6 +145,56 @@ void Pipeline::RequestClose()
     pageWorker_->Close();
 }
 
+bool Pipeline::SavePicture(const TImageData &data, int sizeIndex, const QString &tags, const QString &folder)
+{
+  if (!started_ || queues_.flags.appClosing())
+    return false;
+  reapSavers(false);
+  SaverEnvironment environment;
+  environment.sitePrefix = config_.sitePrefix;
+  environment.cookies = config_.cookies;
+  environment.flickrLogPath = JoinPath(config_.dataFolder, kFlickrLogFile);
+  environment.fetchTries = config_.timing.fetchTries;
+  auto saver = std::make_unique<TThreadSaveImage>(TThreadSaveImage::Context{
+      queues_, host_, &session_, &picturesDb_, std::move(environment), config_.timing, config_.dataFolder});
+  saver->ImageData = data;
+  saver->RequestedImageSize = sizeIndex;
+  saver->UserImageTags = tags;
+  saver->DownloadFolder = folder;
+  // Listed before it starts, so the page worker's queue_temp wait and the closing join both see it.
+  queues_.queue_temp.Add(data.PageUrl);
+  saver->start();
+  std::lock_guard lock(saversMutex_);
+  savers_.push_back(std::move(saver));
+  return true;
+}
+
+int Pipeline::runningSavers()
+{
+  std::lock_guard lock(saversMutex_);
+  int running = 0;
+  for (const auto &saver : savers_)
+    running += saver->isFinished() ? 0 : 1;
+  return running;
+}
+
+void Pipeline::reapSavers(bool all)
+{
+  std::vector<std::unique_ptr<TThreadSaveImage>> ended;
+  {
+    std::lock_guard lock(saversMutex_);
+    for (auto it = savers_.begin(); it != savers_.end();) {
+      if (all || (*it)->isFinished()) {
+        ended.push_back(std::move(*it));
+        it = savers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  ended.clear(); // each destructor waits for its run (quick once closing: pauses and host calls end)
+}
+
 bool Pipeline::WaitClosed(std::chrono::milliseconds timeout)
 {
   QElapsedTimer clock;
@@ -155,7 +207,14 @@ bool Pipeline::WaitClosed(std::chrono::milliseconds timeout)
   };
   // The page worker first: it may be waiting for a picture saver, which queues into q1.
   bool ended = waitFor(pageWorker_.get());
+  {
+    std::lock_guard lock(saversMutex_);
+    for (const auto &saver : savers_)
+      ended = waitFor(saver.get()) && ended;
+  }
   ended = waitFor(downloadWorker_.get()) && ended;
+  if (ended)
+    reapSavers(true);
   return ended;
 }
 

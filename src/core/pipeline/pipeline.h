@@ -30,6 +30,7 @@
 #include "pipeline/pipeline_timing.h"
 #include "pipeline/queue_list_model.h"
 #include "pipeline/queue_logs.h"
+#include "recognition/image_data.h"
 
 #include <QSize>
 #include <QString>
@@ -37,10 +38,13 @@
 #include <QStringView>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace pictavo {
 
 class TThreadQueue2;
+class TThreadSaveImage;
 
 // Leftover transfer files of the download worker: ".pictavo-<random>.part", and the transfer's
 // temporary file beside it, ".pictavo-<random>.part.<random>".
@@ -153,6 +157,14 @@ public:
   static QStringList ListingPageAddresses(QStringView html, const QString &pageUrl, const QString &sitePrefix,
                                           QStringList *log = nullptr);
 
+  // "Save picture" for the page shown in the window: a picture saver thread of its own for the
+  // recognised page, at sizeIndex (0 Current, 1 Large, 2 Original), into folder. It runs beside the
+  // page worker; the pipeline keeps it, frees it once it has ended, and waits for it when closing.
+  // False when the pipeline is not running.
+  bool SavePicture(const TImageData &data, int sizeIndex, const QString &tags, const QString &folder);
+  // Picture savers started by SavePicture that have not ended yet.
+  int runningSavers();
+
   // The incomplete session, as the start-up offers it; then resume or discard it.
   std::optional<FoundSession> FindIncompleteSession() { return session_.FindIncompleteSession(); }
   // Queues the found session's lines with their rows; gives the notices of lines without "http://".
@@ -177,6 +189,10 @@ private:
   };
   std::unique_ptr<TThreadQueue2, PageWorkerDeleter> pageWorker_;
   std::unique_ptr<TThreadDownloadQueue> downloadWorker_;
+  // Savers of SavePicture; ended ones are freed at the next start and at closing.
+  std::mutex saversMutex_;
+  std::vector<std::unique_ptr<TThreadSaveImage>> savers_;
+  void reapSavers(bool all);
   bool started_ = false;
   int leftoverPartsDeleted_ = 0;
 };

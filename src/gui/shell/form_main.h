@@ -121,6 +121,8 @@ public:
   void NotEnoughDiskSpace(const QString &picturesFolder);
   void ShowPrivatePanel(const QString &url);
   void HidePrivatePanel();
+  // "Save picture": a picture saver for the page shown, at the size, tags and subfolder chosen.
+  void bSaveImageClick();
   // A short notice on panelQueueMessage, hidden 2 s after the last one.
   void ShowQueueMessage(const QString &text);
 

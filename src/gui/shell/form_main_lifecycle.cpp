@@ -20,6 +20,8 @@
 #include "shell/window_pipeline_host.h"
 #include "recognition/hidden_browser.h"
 #include "recognition/main_browser_handlers.h"
+#include "recognition/old_engine_warning.h"
+#include "recognition/page_kind_panels.h"
 #include "recognition/web_browser_k.h"
 #include "settings/app_settings.h"
 #include "settings/settings_panel.h"
@@ -190,6 +192,14 @@ void TFormMain::FormCreate()
   browserHandlers_->setSitePrefix(sitePrefix_);
   connect(browserHandlers_, &MainBrowserHandlers::logMessage, this, &TFormMain::LogMessage);
   connect(browserHandlers_, &MainBrowserHandlers::showMessage, this, [](const QString &m) { ShowInfo(m); });
+  connect(pageKindPanels->bSaveImage, &QPushButton::clicked, this, &TFormMain::bSaveImageClick);
+  // Coded listing notices are message boxes; the image_src notice is a passing Alert.
+  connect(browserHandlers_, &MainBrowserHandlers::parseNotice, this, [](const ParseNotice &notice) {
+    if (notice.kind == NoticeKind::Alert)
+      Alert(notice.text);
+    else
+      ShowInfo(notice.text);
+  });
   connect(browserHandlers_, &MainBrowserHandlers::pageParsed, this, [this](const QString &url) {
     statusPage->setText(url);
     if (!firstPageSignalled_) {
@@ -287,7 +297,9 @@ void TFormMain::TimerInitTimer()
   TimerInit->stop();
   ForceForeground(this);
   OfferIncompleteSession();
-  // The engine is Chromium, never the old browser the version warning was about.
+  // Computed as ever, though the engine is Chromium and never the old browser it warned about.
+  if (const auto warning = OldEngineVersionWarning())
+    ShowError(*warning);
   statusQueue->clear();
 }
 

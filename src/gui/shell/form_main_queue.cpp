@@ -6,6 +6,10 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/queue_commands.h"
 #include "pipeline/queue_status_text.h"
+#include "recognition/main_browser_handlers.h"
+#include "recognition/page_kind_panels.h"
+#include "recognition/web_browser_k.h"
+#include "settings/app_settings.h"
 #include "shell/force_foreground.h"
 #include "support/log.h"
 #include "support/user_messages.h"
@@ -17,6 +21,8 @@
 #include "widgets/caption_panel.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +38,24 @@ void TFormMain::ShowQueueStatus(const QString &text)
   labelDownloading->setText(text);
   labelDownloading->show();
   statusQueue->setText(text);
+}
+
+void TFormMain::bSaveImageClick()
+{
+  if (!pipeline_ || !browserHandlers_)
+    return;
+  // The next recognised picture page enables it again.
+  pageKindPanels->bSaveImage->setEnabled(false);
+  if (panelQueueStatus->isHidden()) {
+    panelQueueStatus->show();
+    labelDownloading->setText(QStringLiteral("analyzing image.."));
+    labelDownloading->show();
+    panelQueueStatus->repaint();
+  }
+  const QString folder = pipeline_->DownloadFolder(settings_->Subfolder());
+  pipeline_->SavePicture(browserHandlers_->currentImageData, pageKindPanels->cbImageSizeToSave->currentIndex(),
+                         pageKindPanels->edImageTags->text(), folder);
+  wbMainBrowser->setFocus();
 }
 
 void TFormMain::ShowDownloadStatus()

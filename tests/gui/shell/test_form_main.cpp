@@ -11,6 +11,7 @@
 #include "shell/window_pipeline_host.h"
 #include "shell_test_env.h"
 #include "support/user_messages.h"
+#include "recognition/page_kind_panels.h"
 #include "recognition/webengine_environment.h"
 #include "settings/app_settings.h"
 #include "settings/settings_panel.h"
@@ -19,12 +20,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QToolButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QImage>
+#include <QUrl>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -77,6 +82,7 @@ private slots:
   void debugKeyShowsTheHiddenDebugPage();
   void closingWithQueuedWorkAsksNothingAndKeepsSessionFiles();
   void windowStaysResponsiveWhileDownloading();
+  void saveButtonSavesTheShownPicture();
 
 private:
   std::unique_ptr<TFormMain> makeForm(const QString &site = kNowhere);
@@ -317,6 +323,44 @@ void TestFormMain::windowStaysResponsiveWhileDownloading()
         QFileInfo(filesUnder(env_->path(u"pictures"_qs)).value(0)).size(), clock.elapsed(), ticks, longestGap);
   QVERIFY(ticks > 0);
   QVERIFY(form->labelDownloading->text().startsWith(u"Downloading: "_qs) || form->labelDownloading->isHidden());
+}
+
+void TestFormMain::saveButtonSavesTheShownPicture()
+{
+  DemoSite site;
+  QVERIFY(site.start());
+  const DemoPicture &picture = demoCatalogue().pictures.first();
+  TFormMain::Config config;
+  config.options.site = site.sitePrefix();
+  config.dataFolder = env_->dataFolder();
+  config.timing = fastTiming();
+  config.listenForHandOver = false;
+  config.samplePagePath = QUrl(site.picturePageUrl(picture)).path();
+  TFormMain form(config);
+  QSignalSpy parsed(&form, &TFormMain::firstPageParsed);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QTRY_VERIFY_WITH_TIMEOUT(parsed.count() == 1, 30000);
+  const QString pictures = env_->path(u"pictures"_qs);
+  form.pipeline()->setFolders(pictures, QString());
+
+  QPushButton *save = form.pageKindPanels->bSaveImage;
+  QTRY_VERIFY(save->isEnabled());
+  QCOMPARE(form.pageKindPanels->edImageID->text(), picture.id);
+  form.pageKindPanels->cbImageSizeToSave->setCurrentIndex(2); // Original
+  form.pageKindPanels->edImageTags->setText(u"harbour"_qs);
+  QTest::mouseClick(save, Qt::LeftButton);
+  QVERIFY(!save->isEnabled()); // until the next picture page is recognised
+
+  // The saver finds the original through the zoom or sizes page, the download worker fetches it.
+  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures).size() == 1 && form.pipeline()->Idle(), 60000);
+  const QString saved = filesUnder(pictures).constFirst();
+  const QString name = QFileInfo(saved).fileName();
+  QVERIFY2(name.startsWith(picture.id + u'_' + picture.secret + u' '), qPrintable(name));
+  QVERIFY2(name.contains(u" [tags] harbour"_qs), qPrintable(name));
+  QVERIFY2(name.endsWith(u"_O.jpg"_qs), qPrintable(name));
+  QVERIFY(!QImage(saved).isNull());
+  QVERIFY(!form.pipeline()->picturesDb().FindPictureRecord(picture.id + u'_' + picture.secret).isEmpty());
 }
 
 int main(int argc, char **argv)
