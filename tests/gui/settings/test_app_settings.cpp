@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "settings_test_files.h"
 #include <cstdio>
 #include <unistd.h>
 
@@ -31,20 +33,9 @@ using namespace pictavo;
 
 namespace {
 
-const QByteArray kBom("\xEF\xBB\xBF");
-
-QByteArray readAll(const QString &path)
-{
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
+using testing::kBom;
+using testing::readAll;
+using testing::writeAll;
 
 // The main window's controls that the settings files name, as the other panels carry them.
 struct MainForm {

@@ -26,24 +26,15 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "settings_test_files.h"
+
 using namespace pictavo;
 
 namespace {
 
-const QByteArray kBom("\xEF\xBB\xBF");
-
-QByteArray readAll(const QString &path)
-{
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
+using testing::kBom;
+using testing::readAll;
+using testing::writeAll;
 
 // A form with one control of each kind the settings files keep.
 struct Form {
