@@ -127,12 +127,7 @@ void TestAppSettings::initTestCase()
 void TestAppSettings::init()
 {
   dir_ = std::make_unique<QTemporaryDir>();
-  FolderEnvironment env;
-  env.exeFilePath = dir_->filePath("pictavo");
-  env.programFolder = dir_->path() + "/";
-  env.programFilesFolder = "/opt/";
-  env.noInstall = true;
-  SetFolderEnvironmentOverride(env);
+  testing::UseProgramFolder(*dir_);
   messages_.clear();
   SetMessageHandler([this](MessageKind, const QString &text) { messages_.append(text); });
 }

@@ -108,12 +108,7 @@ void TestOrvaneProject::init()
   dir_ = std::make_unique<QTemporaryDir>();
   // Project mutexes of this test only.
   qputenv("XDG_RUNTIME_DIR", dir_->path().toLocal8Bit());
-  FolderEnvironment env;
-  env.exeFilePath = dir_->filePath("pictavo");
-  env.programFolder = dir_->path() + "/";
-  env.programFilesFolder = "/opt/";
-  env.noInstall = true;
-  SetFolderEnvironmentOverride(env);
+  testing::UseProgramFolder(*dir_);
   messages_.clear();
   SetMessageHandler([this](MessageKind, const QString &text) { messages_.append(text); });
 }
