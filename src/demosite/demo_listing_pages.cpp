@@ -74,6 +74,8 @@ QString paginator(const Paging &p, const std::function<QString(int)> &href, bool
 QString thumbAttrs(const DemoPageContext &ctx, const DemoPicture &pic, const QString &size)
 {
   const QSize s = demoPictureDimensions(pic, size);
+  if (ctx.omitAlt)
+    return QStringLiteral("src=\"%1\" width=\"%2\" height=\"%3\"").arg(ctx.pictureUrl(pic, size)).arg(s.width()).arg(s.height());
   return QStringLiteral("src=\"%1\" width=\"%2\" height=\"%3\" alt=\"%4\"")
       .arg(ctx.pictureUrl(pic, size)).arg(s.width()).arg(s.height()).arg(demoHtmlEscape(pic.title));
 }

@@ -19,6 +19,7 @@ struct DemoPageContext {
   quint16 port = 0;
   QString userName;         // signed-in visitor, empty when not signed in
   QSet<QString> approved;   // private pictures this visitor has approved
+  bool omitAlt = false;     // listing thumbnails without their alt text
 
   // Absolute address of a picture file on its farm host.
   QString pictureUrl(const DemoPicture &picture, const QString &size) const;

@@ -107,8 +107,11 @@ QString DemoRequest::param(const QString &name) const
   return {};
 }
 
-DemoReply demoRoutePages(const DemoRequest &r, const DemoPageContext &ctx)
+DemoReply demoRoutePages(const DemoRequest &r, const DemoPageContext &siteCtx)
 {
+  // "noalt=1" on a listing: its thumbnails come without their alt text, as broken markup would.
+  DemoPageContext ctx = siteCtx;
+  ctx.omitAlt = r.param(QStringLiteral("noalt")) == u"1";
   const DemoCatalogue &c = demoCatalogue();
   const QString &p = r.path;
   if (p == u"/")

@@ -11,7 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+
+#include <optional>
+#include <utility>
 
 #include <exception>
 
@@ -35,7 +39,13 @@ MainBrowserHandlers::MainBrowserHandlers(TWebBrowserK *wbMainBrowser, PageKindPa
     : QObject(parent), wb_(wbMainBrowser), panels_(panels), edURL_(edURL), bGoBack_(bGoBack),
       bGoForward_(bGoForward)
 {
-  context.notices = [this](const ParseNotice &notice) { emit parseNotice(notice); };
+  // A parse collects its notices; the user sees them once it is over (see flushNotices).
+  context.notices = [this](const ParseNotice &notice) {
+    if (busy_)
+      pendingNotices_ << notice;
+    else
+      emit parseNotice(notice);
+  };
   connect(wbMainBrowser, &TWebBrowserK::BeforeNavigate2, this,
           &MainBrowserHandlers::wbMainBrowserBeforeNavigate2);
   connect(wbMainBrowser, &TWebBrowserK::CommandStateChange, this,
@@ -109,6 +119,12 @@ void MainBrowserHandlers::wbMainBrowserNewHTML()
 {
   if (!wb_ || !edURL_)
     return;
+  // A notice box of the last parse runs its own event loop; a page change seen meanwhile is read
+  // once that parse is over.
+  if (busy_) {
+    newHtmlWhileBusy_ = true;
+    return;
+  }
   const QString lastUrl = wb_->Get_LastUrl();
   // The address box follows the browser, redirects included.
   if (edURL_->text() != lastUrl)
@@ -140,11 +156,49 @@ void MainBrowserHandlers::wbMainBrowserNewHTML()
 
 void MainBrowserHandlers::ParseHTMLSourceGui()
 {
+  if (busy_) {
+    newHtmlWhileBusy_ = true;
+    return;
+  }
+  busy_ = true;
+  pendingNotices_.clear();
   QElapsedTimer clock;
   clock.start();
   ParseHTMLSource_PicturePage();
   ParseHTMLSource_MatrixPage();
   lastParseMs_ = double(clock.nsecsElapsed()) / 1e6;
+  flushNotices();
+  busy_ = false;
+  if (newHtmlWhileBusy_) {
+    newHtmlWhileBusy_ = false;
+    QTimer::singleShot(0, this, &MainBrowserHandlers::wbMainBrowserNewHTML);
+  }
+}
+
+void MainBrowserHandlers::flushNotices()
+{
+  // One box and one passing notice at most: a listing whose 50 thumbnails lack the same attribute
+  // says so once, with the rest in the "Messages" panel.
+  const QList<ParseNotice> notices = std::exchange(pendingNotices_, {});
+  std::optional<ParseNotice> box;
+  std::optional<ParseNotice> alert;
+  int more = 0;
+  for (const ParseNotice &n : notices) {
+    std::optional<ParseNotice> &slot = n.kind == NoticeKind::Alert ? alert : box;
+    if (!slot)
+      slot = n;
+    else if (n.kind == NoticeKind::MessageBox)
+      ++more;
+    if (notices.size() > 1)
+      emit logMessage(n.text);
+  }
+  if (alert)
+    emit parseNotice(*alert);
+  if (box) {
+    if (more > 0)
+      box->text += QStringLiteral("\n\n(and %1 more notices of this page in the Messages panel)").arg(more);
+    emit parseNotice(*box);
+  }
 }
 
 void MainBrowserHandlers::ParseHTMLSource_PicturePage()

@@ -101,7 +101,8 @@ signals:
   void logMessage(const QString &message);
   // A message for the user (ShowInfo), e.g. "label_working.Visible = true".
   void showMessage(const QString &message);
-  // A parser notice (coded listing notices as message boxes, the image_src notice as an Alert).
+  // A parser notice (coded listing notices as message boxes, the image_src notice as an Alert),
+  // after the parse that raised it: one of each kind per parse, the others only logged.
   void parseNotice(const ParseNotice &notice);
   // A picture page was recognised and shown: the rating panel should read and show its stars
   // (ShowStars(0), currentRating := ReadRating(ImageIdX), ShowStars(currentRating)).
@@ -127,6 +128,8 @@ signals:
 private:
   QString htmlForListing() const;
   bool listingPanelsVisible() const;
+  // Shows the notices collected during one parse: at most one box and one passing notice.
+  void flushNotices();
 
   QPointer<TWebBrowserK> wb_;
   QPointer<PageKindPanels> panels_;
@@ -136,6 +139,10 @@ private:
   QString sitePrefix_;
   QString siteHost_;
   bool listingShown_ = false;
+  // A parse (with the notices it shows afterwards) is running; a new page seen meanwhile waits.
+  bool busy_ = false;
+  bool newHtmlWhileBusy_ = false;
+  QList<ParseNotice> pendingNotices_;
   double lastParseMs_ = 0;
 };
 

@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <memory>
 
 class QAction;
@@ -59,6 +61,8 @@ class TLog;
 class TLogPage;
 class TMessageLog;
 class TMessagesPanel;
+class TSelectionPanel;
+class SelectionThumbnails;
 class TWebBrowserK;
 class WindowPipelineHost;
 class WorkerMessages;
@@ -78,6 +82,8 @@ public:
     // Listen for the hand-over of a second start (replacing a stale socket when holdsInstanceMutex).
     bool listenForHandOver = true;
     bool holdsInstanceMutex = false;
+    // The thumbnail worker's idle and retry pauses in ms (tests shorten them); none: its own.
+    std::optional<std::pair<int, int>> thumbnailIntervals;
   };
 
   explicit TFormMain(Config config, QWidget *parent = nullptr);
@@ -126,6 +132,13 @@ public:
   // A short notice on panelQueueMessage, hidden 2 s after the last one.
   void ShowQueueMessage(const QString &text);
 
+  // The selection panel of a listing. "Save pictures" (fromButton: the button was pressed, so the
+  // saved and queued marks are refreshed) and its close ("X").
+  void bSaveMultipleClick(bool fromButton);
+  void bClosePhotosetPageClick();
+  // The page report of bSubmitPage1 (unrecognised page) or bSubmitPage2 (no further pages found).
+  void bSubmitPage2Click(bool fromListing);
+
   // The hidden browser that renders search pages for the page worker (any thread may call its
   // RenderInHiddenBrowser).
   HiddenBrowser *hiddenBrowser() const { return hiddenBrowser_; }
@@ -169,6 +182,7 @@ public:
   TCaptionPanelK *panelQueueStatus = nullptr;
   SettingsPanel *panelSettings = nullptr;
   TCaptionPanelK *panelSelectPictures = nullptr;
+  TSelectionPanel *selectionPanel = nullptr; // the content of panelSelectPictures
   TCaptionPanelK *panelFavorites = nullptr;
   TCaptionPanelK *cpanelPrivatePicture = nullptr;
   TCaptionPanelK *panelSearching = nullptr;
@@ -237,6 +251,11 @@ private:
   void bCleanupQueue2Click();
   void lvQueueDblClick();
   void bSessionResumeOrDiscardClick(bool resume);
+  // form_main_listing.cpp
+  void buildSelectionPanel();
+  void wireListingSignals();
+  void selectedPicturesQueued(int count);
+  void copyQueueRows();
   // form_main_lifecycle.cpp
   void FormCreate();
   void FormShow();
@@ -283,6 +302,8 @@ private:
   std::unique_ptr<WindowPipelineHost> host_;
   std::unique_ptr<Pipeline> pipeline_;
   std::unique_ptr<InstanceServer> instanceServer_;
+  SelectionThumbnails *selectionThumbs_ = nullptr;
+  bool reportRunning_ = false;
   QList<TCaptionPanelK *> floatingPanels_;
 };
 

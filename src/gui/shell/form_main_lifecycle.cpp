@@ -4,6 +4,7 @@
 #include "shell/form_main.h"
 
 #include "pipeline/pipeline.h"
+#include "pipeline/selection_thumbnails.h"
 #include "pipeline/queue_status_text.h"
 #include "platform/data_paths.h"
 #include "platform/program_folders.h"
@@ -193,6 +194,7 @@ void TFormMain::FormCreate()
   connect(browserHandlers_, &MainBrowserHandlers::logMessage, this, &TFormMain::LogMessage);
   connect(browserHandlers_, &MainBrowserHandlers::showMessage, this, [](const QString &m) { ShowInfo(m); });
   connect(pageKindPanels->bSaveImage, &QPushButton::clicked, this, &TFormMain::bSaveImageClick);
+  buildSelectionPanel();
   // Coded listing notices are message boxes; the image_src notice is a passing Alert.
   connect(browserHandlers_, &MainBrowserHandlers::parseNotice, this, [](const ParseNotice &notice) {
     if (notice.kind == NoticeKind::Alert)
@@ -372,6 +374,9 @@ void TFormMain::FormDestroy()
       while (!pipeline_->WaitClosed(std::chrono::milliseconds(20)))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       host_->shutDown();
+      // The thumbnail worker and its fetches end on appClosing too; they go before the pipeline.
+      delete selectionThumbs_;
+      selectionThumbs_ = nullptr;
       pipeline_.reset();
     }
     host_.reset();

@@ -4,6 +4,7 @@
 #include "shell/form_main.h"
 
 #include "pipeline/pipeline.h"
+#include "pipeline/selection_panel.h"
 #include "pipeline/queue_commands.h"
 #include "pipeline/queue_status_text.h"
 #include "recognition/main_browser_handlers.h"
@@ -104,6 +105,9 @@ void TFormMain::ImageDownloaded(const QString &fn, const QImage &preview)
   if (pipeline_)
     pipeline_->picturesDb().ImageDownloaded(fn, preview);
   statusPage->setText(tr("Saved %1").arg(fn));
+  // The selection panel's marks follow every saved picture while the panel shows.
+  if (selectionPanel && panelSelectPictures->isVisible())
+    selectionPanel->bRefreshStatusClick();
 }
 
 void TFormMain::NotEnoughDiskSpace(const QString &picturesFolder)

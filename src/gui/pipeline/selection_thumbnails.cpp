@@ -1,0 +1,101 @@
+#include "pipeline/selection_thumbnails.h"
+
+#include "library/image_holder.h"
+#include "library/picture_fit.h"
+#include "net/ie_http.h"
+#include "pipeline/selection_panel.h"
+
+#include <QMetaObject>
+
+namespace pictavo {
+
+namespace {
+
+// A thumbnail is a few kilobytes; a reply much larger than a picture page is no thumbnail.
+constexpr qint64 kThumbnailLimit = 16LL * 1024 * 1024;
+constexpr int kThumbnailTimeoutSeconds = 20;
+
+} // namespace
+
+SelectionThumbnails::SelectionThumbnails(TSelectionPanel *panel, const QString &cacheFolder,
+                                         QString sitePrefix, CookieJarPtr cookies,
+                                         const std::atomic<bool> &appClosing, QObject *parent)
+    : QObject(parent), panel_(panel), sitePrefix_(std::move(sitePrefix)), appClosing_(appClosing)
+{
+  auto fetch = [cookies, closing = &appClosing_](const QString &address) -> std::optional<QByteArray> {
+    if (closing->load())
+      return std::nullopt;
+    TIEHttp http(cookies);
+    http.SetAbortFlag(closing);
+    http.Timeout = kThumbnailTimeoutSeconds;
+    http.MaxBodySize = kThumbnailLimit;
+    try {
+      http.ExecuteUrl(address);
+    } catch (const EIEHttpError &) {
+      return std::nullopt;
+    }
+    if (http.Canceled || http.ResultMs.isEmpty())
+      return std::nullopt;
+    return http.ResultMs;
+  };
+  cache_ = std::make_unique<UrlCache>(cacheFolder, std::move(fetch));
+  auto lookup = [this](const QString &address) {
+    return cache_->FindUrlCacheFile(address.contains(u"http") ? address : sitePrefix_ + address);
+  };
+  worker_ = std::make_unique<TThreadIEThumbs>(ieThumbsQueue_, std::move(lookup), *this, appClosing_);
+  worker_->start();
+}
+
+SelectionThumbnails::~SelectionThumbnails()
+{
+  worker_.reset();
+  cache_.reset();
+}
+
+void SelectionThumbnails::wake()
+{
+  if (panel_)
+    side_ = panel_->thumbnailSide();
+  worker_->wake();
+}
+
+void SelectionThumbnails::setIntervals(int idleMs, int retryMs)
+{
+  worker_->setIntervals(idleMs, retryMs);
+}
+
+void SelectionThumbnails::LoadFrameFromCache(const QString &frameName, const QString &cacheFile)
+{
+  // The job's own address, to tell the frame's current thumbnail from a job of a former listing.
+  QString address;
+  {
+    ThreadStringListLock lock(ieThumbsQueue_);
+    for (const QString &job : lock.strings()) {
+      if (job.startsWith(frameName + u'|')) {
+        const QString candidate = job.mid(frameName.size() + 1);
+        if (cache_->CacheFileName(candidate.contains(u"http") ? candidate : sitePrefix_ + candidate) ==
+            cacheFile) {
+          address = candidate;
+          break;
+        }
+      }
+    }
+  }
+  if (address.isEmpty())
+    return;
+  // The picture is fitted inside the border, a few pixels in from its edge.
+  const int side = qMax(1, side_.load() - 6);
+  ImageHolder holder(side, side);
+  LoadPictureFitted(holder, cacheFile, fitBox);
+  if (holder.picture().isNull() || appClosing_)
+    return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, frameName, address, picture = holder.picture()] {
+        if (panel_)
+          panel_->SetFrameThumbnail(frameName, address, picture);
+      },
+      Qt::QueuedConnection);
+}
+
+} // namespace pictavo
