@@ -57,6 +57,10 @@ private slots:
   void dbCheckRepairsAndRescanCounts();
   void badArguments_data();
   void badArguments();
+  void savePageRange_data();
+  void savePageRange();
+  void badPageRanges_data();
+  void badPageRanges();
 
 private:
   QStringList common() const { return {u"--data"_qs, data(), u"--pictures"_qs, pictures()}; }
@@ -262,6 +266,69 @@ void TestPipelineCommands::badArguments()
   const CliResult r = RunCli(args);
   QCOMPARE(r.exitCode, 2);
   QVERIFY2(r.err.contains(u"usage: pictavo-cli"_qs), qPrintable(r.err));
+}
+
+void TestPipelineCommands::savePageRange_data()
+{
+  // The photostream shows 18 pictures a page, newest (index 0) first; northwind has 66, none private.
+  const QList<int> &stream = demoCatalogue().account(u"northwind"_qs)->pictures;
+  QTest::addColumn<QString>("pages");
+  QTest::addColumn<QList<int>>("expected");
+  QTest::addColumn<QString>("said");
+  QTest::newRow("pages 2 to 3") << u"2-3"_qs << stream.mid(18, 36) << u"2 page(s) of "_qs;
+  QTest::newRow("one page") << u"2"_qs << stream.mid(18, 18) << u"1 page(s) of "_qs;
+  QTest::newRow("past the last page")
+      << u"4-9"_qs << stream.mid(54) << u"has 4 page(s): saving pages 4 to 4"_qs;
+}
+
+void TestPipelineCommands::savePageRange()
+{
+  QFETCH(QString, pages);
+  QFETCH(QList<int>, expected);
+  QFETCH(QString, said);
+  const QString address = site_.sitePrefix() + u"/photos/northwind/"_qs;
+  const CliResult r = RunCli(QStringList{u"save"_qs, u"--pages"_qs, pages} + common() + QStringList{address});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+  QVERIFY2(r.err.contains(said) || r.out.contains(said), qPrintable(r.err + r.out));
+  QVERIFY2(r.out.contains(QStringLiteral("%1 saved, 0 already present, 0 failed").arg(expected.size())),
+           qPrintable(r.out));
+  // Exactly those pictures: no file of another page.
+  QCOMPARE(CheckSavedPictures(site_, CataloguePictures(expected), 0, QString(), pictures(), data()),
+           QString());
+  QCOMPARE(queueFileCount(data()), 0);
+}
+
+void TestPipelineCommands::badPageRanges_data()
+{
+  const QString listing = site_.sitePrefix() + u"/photos/northwind/"_qs;
+  const QString picture = site_.picturePageUrl(
+      demoCatalogue().pictures.at(demoCatalogue().account(u"northwind"_qs)->pictures.first()));
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("page 0") << QStringList{u"--pages"_qs, u"0"_qs, listing} << u"numbered from 1"_qs;
+  QTest::newRow("backwards") << QStringList{u"--pages"_qs, u"3-2"_qs, listing} << u"ends before it begins"_qs;
+  QTest::newRow("no number") << QStringList{u"--pages"_qs, u"x"_qs, listing} << u"such as 3-5 or 2"_qs;
+  QTest::newRow("open range") << QStringList{u"--pages"_qs, u"3-"_qs, listing} << u"such as 3-5 or 2"_qs;
+  QTest::newRow("too large") << QStringList{u"--pages"_qs, u"1-99999999999"_qs, listing}
+                             << u"such as 3-5 or 2"_qs;
+  QTest::newRow("with --all-pages") << QStringList{u"--all-pages"_qs, u"--pages"_qs, u"2"_qs, listing}
+                                    << u"--pages and --all-pages cannot be used together"_qs;
+  // Read before anything is queued: the listing given first is not saved either.
+  QTest::newRow("picture page") << QStringList{u"--pages"_qs, u"1-2"_qs, listing, picture}
+                                << u"--pages applies to listings; this is a picture page: "_qs + picture;
+}
+
+void TestPipelineCommands::badPageRanges()
+{
+  QFETCH(QStringList, args);
+  QFETCH(QString, message);
+  const CliResult r = RunCli(QStringList{u"save"_qs} + common() + args);
+  QCOMPARE(r.exitCode, 2);
+  QVERIFY2(r.err.contains(message), qPrintable(r.err));
+  QVERIFY2(r.err.contains(u"usage: pictavo-cli save"_qs), qPrintable(r.err));
+  QCOMPARE(VisibleFileCount(pictures()), 0);
+  QCOMPARE(queueFileCount(data()), 0);
+  QVERIFY(!QFileInfo::exists(data() + u"/flickr_sessions"_qs));
 }
 
 QTEST_GUILESS_MAIN(TestPipelineCommands)

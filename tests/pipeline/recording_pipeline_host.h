@@ -28,6 +28,8 @@ public:
   }
   void AddToListViewQueue(const QString &url, const QString &queueLine) override
   {
+    if (beforeRow)
+      beforeRow(url, queueLine);
     std::lock_guard lock(mutex_);
     rows_ << qMakePair(url, queueLine);
   }
@@ -92,6 +94,9 @@ public:
 
   // Set before the workers start.
   Renderer renderer;
+  // Runs on the worker's thread inside AddToListViewQueue, before the row is recorded: what the window
+  // does while the worker waits for it there (a cancel, say).
+  std::function<void(const QString &url, const QString &queueLine)> beforeRow;
   std::atomic<int> downloadStatusCalls = 0;
   std::atomic<int> panelHides = 0;
   std::atomic<int> renderCalls = 0;

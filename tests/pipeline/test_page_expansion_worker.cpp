@@ -119,6 +119,7 @@ private slots:
 
   void addToQ2StopsAtShortThumbLine();
   void addToQ2RefusesMalformedEnding();
+  void addToQ2SkipsPagesAlreadyWaiting();
   void siteAddress_data();
   void siteAddress();
 
@@ -551,6 +552,27 @@ void TestPageExpansionWorker::addToQ2RefusesMalformedEnding()
   QCOMPARE(AddToQ2({u"/photos/a/1/|t|x"_qs}, ending, targets()), 0);
   QCOMPARE(queues_->q2.Count(), 0);
   QCOMPARE(host_->logs(), QStringList{kSynchQueueLineLengthNotice + ending});
+}
+
+void TestPageExpansionWorker::addToQ2SkipsPagesAlreadyWaiting()
+{
+  // A listing expanded again after a resume: the page it had queued before is waiting already.
+  const QString prefix = site_.sitePrefix();
+  const QString ending = PageLineEnding(0, QString(), u"folder"_qs);
+  const QString waiting = prefix + u"/photos/a/2/"_qs + ending;
+  queues_->q2.Add(u"head"_qs);
+  queues_->q2.Add(waiting);
+  queues_->q2.Add(u"tail"_qs);
+  const QStringList thumbs{u"/photos/a/1/|t1|one"_qs, u"/photos/a/2/|t2|two"_qs, u"/photos/a/3/|t3|three"_qs};
+  bool cutShort = true;
+  QCOMPARE(AddToQ2(thumbs, ending, targets(), &cutShort), 2);
+  QVERIFY(!cutShort);
+  // In listing order behind the listing's line, the waiting page in its place.
+  QCOMPARE(queues_->q2.ToList(), (QStringList{u"head"_qs, prefix + u"/photos/a/1/"_qs + ending, waiting,
+                                              prefix + u"/photos/a/3/"_qs + ending, u"tail"_qs}));
+  QCOMPARE(session_->ownFileCount(QueueId::Q2), 2);
+  QCOMPARE(host_->rowCaptions(), (QStringList{kQ2CaptionPrefix + prefix + u"/photos/a/1/"_qs,
+                                              kQ2CaptionPrefix + prefix + u"/photos/a/3/"_qs}));
 }
 
 void TestPageExpansionWorker::siteAddress_data()

@@ -6,6 +6,8 @@
 #include "pipeline/page_expansion_worker.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/queue_list_model.h"
+#include "recognition/paginator.h"
+#include "recognition/paging_commands.h"
 #include "saved_pictures_check.h"
 #include "session_test_env.h"
 
@@ -146,6 +148,7 @@ private slots:
   void leftoverPartFiles();
   void listingPageAddresses_data();
   void listingPageAddresses();
+  void queueListingPagesInOrder();
 
 private:
   Pipeline::Config config() const;
@@ -482,6 +485,46 @@ void TestPipeline::listingPageAddresses()
   QStringList log;
   QCOMPARE(Pipeline::ListingPageAddresses(fetchPage(address), address, site_.sitePrefix(), &log), withPrefix);
   QCOMPARE(log, QStringList()); // every numbering form of the site is known
+}
+
+void TestPipeline::queueListingPagesInOrder()
+{
+  // "Save pages c to m" on page 2 of a photostream of four pages, as the window's page menu does it.
+  const QString address = site_.sitePrefix() + u"/photos/northwind/page2/"_qs;
+  const PaginatorResult read = ReadPaginator(fetchPage(address), address, site_.sitePrefix(), {}, address);
+  QCOMPARE(read.fields.currentPage, 2);
+  QCOMPARE(read.fields.maxPages, 4);
+  const QStringList addresses = SavePagesAddresses(read.fields, read.fields.currentPage, read.fields.maxPages,
+                                                   site_.sitePrefix(), address);
+  QCOMPARE(addresses.size(), 3);
+
+  RecordingHost host;
+  QueueListModel list;
+  auto pipeline = startPipeline(host);
+  QVERIFY(pipeline);
+  pipeline->flags().setQueuePaused(true); // the lines stay where they were put
+  const QString folder = pipeline->DownloadFolder(u"stream"_qs);
+  QCOMPARE(pipeline->QueueListingPages(list, addresses, 1, u"tag"_qs, folder), 3);
+  QStringList expected;
+  QStringList captions;
+  for (int page = 2; page <= 4; ++page) {
+    const QString pageAddress = site_.sitePrefix() + u"/photos/northwind/page%1/"_qs.arg(page);
+    expected << pageAddress + u"|id:2|1|tag|"_qs + folder;
+    captions.prepend(kQ2CaptionPrefix + pageAddress); // the list shows the newest row first
+  }
+  QCOMPARE(pipeline->queues().q2.ToList(), expected);
+  QStringList rows;
+  for (const QueueRow &row : list.rows())
+    rows << row.caption;
+  QCOMPARE(rows, captions);
+  for (const QString &line : expected)
+    QVERIFY(pipeline->session().HasSessionFile(QueueId::Q2, line));
+
+  // Pages still waiting are not queued twice.
+  QCOMPARE(pipeline->QueueListingPages(list, addresses.mid(1), 1, u"tag"_qs, folder), 0);
+  QCOMPARE(pipeline->queues().q2.ToList(), expected);
+  QCOMPARE(pipeline->QueueListingPages(list, {}, 1, u"tag"_qs, folder), 0);
+  pipeline->Close();
 }
 
 QTEST_GUILESS_MAIN(TestPipeline)

@@ -1,6 +1,7 @@
 #include "pipeline/queue_commands.h"
 #include "pipeline/queue_logs.h"
 #include "pipeline/queue_status_text.h"
+#include "recording_pipeline_host.h"
 #include "session_test_env.h"
 #include "support/file_listing.h"
 #include "support/text_files.h"
@@ -53,6 +54,8 @@ private slots:
   void deleteBySubstring();
   void deleteWithEmptySubstringDeletesNothing();
   void cancel();
+  void workerLineAgainstCancel_data();
+  void workerLineAgainstCancel();
   void requeue();
   void requeueRefusedWhileCanceling();
   void resumeQueuesWithRows();
@@ -199,6 +202,79 @@ void TestQueueCommands::cancel()
   QCOMPARE(statusOf(*list_, pageCaption(u"c"_qs)), kStatusCanceled);
   // The queues themselves are the workers' to empty.
   QCOMPARE(queues_->q1.Count(), 2);
+}
+
+void TestQueueCommands::workerLineAgainstCancel_data()
+{
+  QTest::addColumn<QString>("when");
+  QTest::addColumn<bool>("mayQueue");
+  QTest::addColumn<bool>("kept");
+  // Where the user's cancel (on the window's thread) falls against a worker queueing one line.
+  QTest::newRow("no cancel") << u"none"_qs << true << true;
+  QTest::newRow("cancel once the line is whole") << u"after"_qs << true << false;
+  QTest::newRow("cancel between the file and the row") << u"between"_qs << true << false;
+  QTest::newRow("cancel between the worker's note and its look") << u"beforeLook"_qs << false << false;
+  QTest::newRow("cancel still deleting, flags lowered") << u"running"_qs << false << false;
+  QTest::newRow("cancel over before the worker began") << u"over"_qs << true << true;
+}
+
+void TestQueueCommands::workerLineAgainstCancel()
+{
+  QFETCH(QString, when);
+  QFETCH(bool, mayQueue);
+  QFETCH(bool, kept);
+  testing::RecordingPipelineHost host;
+  QueueFlags &flags = queues_->flags;
+  // The workers empty their queues and lower their flags at their next round.
+  auto workersRound = [&] {
+    queues_->q2.Clear();
+    flags.setCancelQ1(false);
+    flags.setCancelQ2(false);
+  };
+  queue(QueueId::Q2, pageLine(u"waiting"_qs), pageCaption(u"waiting"_qs));
+  if (when == u"over") {
+    CancelQueues(*queues_, session_.get(), *list_);
+    workersRound();
+  }
+  const QueueFlags::CancelEpoch since = flags.cancelEpoch();
+  if (when == u"beforeLook")
+    CancelQueues(*queues_, session_.get(), *list_);
+  if (when == u"running") {
+    flags.BeginCancel();
+    workersRound();
+  }
+  QCOMPARE(MayQueueSince(flags, QueueId::Q2, since), mayQueue);
+  if (when == u"running")
+    flags.EndCancel();
+  if (!mayQueue) {
+    // Refused: nothing of the line is ever written.
+    QCOMPARE(session_->ownFileCount(QueueId::Q2), when == u"running" ? 1 : 0);
+    return;
+  }
+
+  const QString line = pageLine(u"new"_qs);
+  const QString caption = pageCaption(u"new"_qs);
+  EnqueueLine(*queues_, session_.get(), QueueId::Q2, SessionFileKind::PageLine, line, 1);
+  if (when == u"between")
+    CancelQueues(*queues_, session_.get(), *list_); // the row is not there yet
+  list_->AddToListViewQueue(caption, line);
+  host.AddToListViewQueue(caption, line);
+  const bool withdrawn =
+      WithdrawIfCanceled(*queues_, session_.get(), host, QueueId::Q2, line, caption, since);
+  QCOMPARE(withdrawn, when == u"between");
+  if (withdrawn)
+    QVERIFY(!queues_->q2.ToList().contains(line));
+  if (withdrawn)
+    list_->SetListViewQueueStatus(caption,
+                                  host.lastStatus(caption)); // the host's call, as the window applies it
+  if (when == u"after")
+    CancelQueues(*queues_, session_.get(), *list_);
+
+  QCOMPARE(session_->HasSessionFile(QueueId::Q2, line), kept);
+  QCOMPARE(statusOf(*list_, caption), kept ? QString() : kStatusCanceled);
+  if (!kept)
+    workersRound();
+  QCOMPARE(queues_->q2.ToList().contains(line), kept);
 }
 
 void TestQueueCommands::requeue()

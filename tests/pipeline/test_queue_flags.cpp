@@ -57,10 +57,27 @@ void TestQueueFlags::toggleAndCancel()
   QVERIFY(flags.queuePaused());
   QVERIFY(!flags.toggleQueuePaused());
   QVERIFY(!flags.queuePaused());
+  QCOMPARE(flags.cancelEpoch(), 0u);
   flags.requestCancel();
   QVERIFY(flags.cancelQ1() && flags.cancelQ2() && flags.anyCancel());
   flags.setCancel(QueueId::Q1, false);
   QVERIFY(!flags.cancel(QueueId::Q1) && flags.cancel(QueueId::Q2));
+  // Each raise counts a cancel; lowering a flag (a worker's emptied queue) does not.
+  QCOMPARE(flags.cancelEpoch(), 1u);
+  flags.setCancelQ2(false);
+  flags.setCancelQ2(true);
+  QCOMPARE(flags.cancelEpoch(), 2u);
+  flags.setCancelQ2(false);
+  // The cancel command's span outlives the workers' lowered flags.
+  flags.BeginCancel();
+  QVERIFY(flags.CancelRunning() && flags.anyCancel());
+  QCOMPARE(flags.cancelEpoch(), 3u);
+  flags.setCancelQ1(false);
+  flags.setCancelQ2(false);
+  QVERIFY(flags.CancelRunning());
+  flags.EndCancel();
+  QVERIFY(!flags.CancelRunning());
+  QCOMPARE(flags.cancelEpoch(), 3u);
   flags.setAppClosing();
   QVERIFY(flags.appClosingFlag().load());
 }

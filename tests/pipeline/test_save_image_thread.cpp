@@ -6,6 +6,8 @@
 #include "library/pictures_db.h"
 #include "net/ie_http.h"
 #include "pipeline/download_session.h"
+#include "pipeline/queue_commands.h"
+#include "pipeline/queue_list_model.h"
 #include "pipeline/queue_logs.h"
 #include "pipeline/saver/picture_address.h"
 #include "pipeline/saver/picture_queue_line.h"
@@ -54,6 +56,8 @@ private slots:
   void queuesOneLinePerPicture();
   void failedSearchQueuesNothing();
   void cancelInProgressQueuesNothing();
+  void cancelWhileTheRowIsAddedTakesNothing();
+  void cancelOverDuringTheFetchDropsThePicture();
   void databaseFailureIsRetriedThenGivenUp();
   void closingEndsTheFailurePauses();
   void closingStopsASlowPageFetch();
@@ -216,6 +220,47 @@ void TestSaveImageThread::cancelInProgressQueuesNothing()
   QCOMPARE(host_->logs(), QStringList{kCancelInProgressNotice});
 }
 
+void TestSaveImageThread::cancelWhileTheRowIsAddedTakesNothing()
+{
+  // The row is a call that waits for the window; the user's cancel runs there meanwhile.
+  QueueListModel list;
+  host_->beforeRow = [&](const QString &, const QString &) { CancelQueues(*queues_, session_.get(), list); };
+  const DemoPicture &picture = fullPicture(1);
+  auto saver = makeSaver(recognise(picture), 0);
+  runToEnd(*saver);
+
+  QCOMPARE(host_->rows().size(), 1);
+  QCOMPARE(host_->lastStatus(host_->rows().first().first), kStatusCanceled);
+  QCOMPARE(queues_->q1.Count(), 0);
+  QVERIFY(saver->QueuedLine().isEmpty());
+  QCOMPARE(session_->ownFileCount(QueueId::Q1), 0);
+  QVERIFY(db_->FindPictureRecord(picture.id + u'_' + picture.secret).isEmpty());
+  QVERIFY(host_->logged(kCancelInProgressNotice));
+}
+
+void TestSaveImageThread::cancelOverDuringTheFetchDropsThePicture()
+{
+  // A cancel that runs to its end (the workers have lowered their flags) while the saver still fetches
+  // the zoom page: the picture was on its way when the user canceled.
+  site_.setFault(u"/photo_zoom.gne"_qs, DemoFault::slow(256, 200));
+  const DemoPicture &picture = fullPicture(1);
+  auto saver = makeSaver(recognise(picture), 1);
+  const int before = site_.hits(u"/photo_zoom.gne"_qs);
+  saver->start();
+  QTRY_VERIFY_WITH_TIMEOUT(site_.hits(u"/photo_zoom.gne"_qs) > before, kBoundMs);
+  QueueListModel list;
+  CancelQueues(*queues_, session_.get(), list);
+  queues_->flags.setCancelQ1(false);
+  queues_->flags.setCancelQ2(false);
+  QVERIFY(saver->wait(QDeadlineTimer(kBoundMs)));
+
+  QCOMPARE(queues_->q1.Count(), 0);
+  QVERIFY(host_->rows().isEmpty());
+  QCOMPARE(session_->ownFileCount(QueueId::Q1), 0);
+  QVERIFY(db_->FindPictureRecord(picture.id + u'_' + picture.secret).isEmpty());
+  QCOMPARE(host_->logs(), QStringList{kCancelInProgressNotice});
+}
+
 void TestSaveImageThread::databaseFailureIsRetriedThenGivenUp()
 {
   // A folder where the database file should be: every append fails.
@@ -257,7 +302,7 @@ void TestSaveImageThread::closingStopsASlowPageFetch()
   queues_->flags.setAppClosing();
   QVERIFY(saver->wait(QDeadlineTimer(kBoundMs)));
   QCOMPARE(site_.hits(u"/photo_zoom.gne"_qs), before + 1); // no further try once closing
-  QVERIFY(!host_->logged(u"URL failed (L/O): "_qs)); // a stop is no failure
+  QVERIFY(!host_->logged(u"URL failed (L/O): "_qs));       // a stop is no failure
   QCOMPARE(queues_->q1.Count(), 0);
 }
 

@@ -52,6 +52,8 @@ private slots:
   void pagingCommands();
   void gotoPageAddress_data();
   void gotoPageAddress();
+  void savePagesAddresses_data();
+  void savePagesAddresses();
 };
 
 void TestPaginator::fixtureListings_data()
@@ -386,6 +388,70 @@ void TestPaginator::gotoPageAddress()
       GotoPageAddress(caption, QStringLiteral("/p/page[PAGE_NO]/x/page[PAGE_NO]/"), kSite);
   QCOMPARE(to.value_or(QString()), address);
   QCOMPARE(to.has_value(), !address.isEmpty());
+}
+
+void TestPaginator::savePagesAddresses_data()
+{
+  QTest::addColumn<QString>("lastUrl");
+  QTest::addColumn<QString>("nextUrl");
+  QTest::addColumn<int>("maxPages");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("to");
+  QTest::addColumn<QStringList>("expected");
+  QTest::addColumn<QString>("logLine");
+
+  const QString stream = QStringLiteral("/photos/a/page%1/");
+  QTest::newRow("pages c to m, path form")
+      << stream.arg(7) << stream.arg(4) << 7 << 3 << 7
+      << QStringList{kSite + stream.arg(3), kSite + stream.arg(4), kSite + stream.arg(5),
+                     kSite + stream.arg(6), kSite + stream.arg(7)}
+      << QString();
+  QTest::newRow("one page") << stream.arg(7) << QString() << 7 << 2 << 2 << QStringList{kSite + stream.arg(2)}
+                            << QString();
+  QTest::newRow("no page below 1") << stream.arg(7) << QString() << 7 << -1 << 2
+                                   << QStringList{kSite + stream.arg(1), kSite + stream.arg(2)} << QString();
+  QTest::newRow("empty range") << stream.arg(7) << QString() << 7 << 4 << 3 << QStringList{} << QString();
+  QTest::newRow("&amp; query form, absolute")
+      << "http://other.example/g/pool/?view=md&amp;page=4" << QString() << 4 << 1 << 2
+      << QStringList{"http://other.example/g/pool/?view=md&page=1",
+                     "http://other.example/g/pool/?view=md&page=2"}
+      << QString();
+  QTest::newRow("template from the next link")
+      << QString() << "/photos/a/tags/sea/?view=para;page=2" << 2 << 1 << 2
+      << QStringList{kSite + "/photos/a/tags/sea/?view=para;page=1",
+                     kSite + "/photos/a/tags/sea/?view=para;page=2"}
+      << QString();
+  QTest::newRow("unknown page type") << "/photos/a/?pg=7&pages=1" << QString() << 7 << 1 << 7 << QStringList{}
+                                     << "unknown page type: /photos/a/?pg=7&pages=1url: " + kSite +
+                                            "/photos/a/";
+  QStringList bounded;
+  for (int n = 1; n <= kMaxGotoPageItems; ++n)
+    bounded << kSite + stream.arg(n);
+  QTest::newRow("never more than the menu's bound")
+      << stream.arg(2000000000) << QString() << 2000000000 << 1 << 2147483647 << bounded << QString();
+}
+
+void TestPaginator::savePagesAddresses()
+{
+  QFETCH(QString, lastUrl);
+  QFETCH(QString, nextUrl);
+  QFETCH(int, maxPages);
+  QFETCH(int, from);
+  QFETCH(int, to);
+  QFETCH(QStringList, expected);
+  QFETCH(QString, logLine);
+  PagingFields fields;
+  fields.pageLastUrl = lastUrl;
+  fields.pageNextUrl = nextUrl;
+  fields.maxPages = maxPages;
+  fields.pageUrlTemplate = QStringLiteral("stale");
+  const PagingFields before = fields;
+  QStringList log;
+  QCOMPARE(SavePagesAddresses(fields, from, to, kSite, kSite + "/photos/a/", &log), expected);
+  QCOMPARE(log, logLine.isEmpty() ? QStringList() : QStringList{logLine});
+  QCOMPARE(fields, before); // the window's fields are read, never changed
+  // Without a log the same addresses come back.
+  QCOMPARE(SavePagesAddresses(fields, from, to, kSite, kSite + "/photos/a/"), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPaginator)

@@ -9,7 +9,7 @@ namespace pictavo::cli {
 
 struct Command {
   const char *name;
-  const char *usage;   // one line: arguments after the command name
+  const char *usage; // one line: arguments after the command name
   int (*run)(const QStringList &args);
 };
 
@@ -28,7 +28,7 @@ int runRate(const QStringList &args);
 int runSave(const QStringList &args);
 inline constexpr char kSaveUsage[] =
     "[--size current|large|original] [--tags T] [--folder SUBFOLDER] [--pictures DIR] [--site PREFIX] "
-    "[--all-pages] [--skip-private] [--cookies FILE] [--data DIR] URL...";
+    "[--all-pages | --pages A-B] [--skip-private] [--cookies FILE] [--data DIR] URL...";
 // pictavo-cli sessions [--resume|--discard] [--data DIR] ...
 int runSessions(const QStringList &args);
 inline constexpr char kSessionsUsage[] =

@@ -18,6 +18,13 @@ QString hostOf(const QString &sitePrefix)
   return host;
 }
 
+// Where list holds exactly line (-1: nowhere), looked up under its lock.
+qsizetype indexOfLine(TThreadStringList &list, const QString &line)
+{
+  ThreadStringListLock lock(list);
+  return lock->indexOf(line);
+}
+
 } // namespace
 
 QString SiteAddress(const QString &address, const QString &sitePrefix)
@@ -34,19 +41,33 @@ QString SiteAddress(const QString &address, const QString &sitePrefix)
   return address.startsWith(u'/') ? prefix + address : prefix + u'/' + address;
 }
 
-int AddToQ2(const QStringList &urlsSl, const QString &synchQueueLine, const ListingTargets &targets)
+int AddToQ2(const QStringList &urlsSl, const QString &synchQueueLine, const ListingTargets &targets,
+            bool *cutShort)
 {
+  if (cutShort)
+    *cutShort = false;
+  // Noted before the first look at the flags: a cancel from here on is seen, at the latest after the
+  // line it caught in flight.
+  QueueFlags &flags = targets.queues.flags;
+  const QueueFlags::CancelEpoch since = flags.cancelEpoch();
   const QStringList ending = synchQueueLine.split(kQueueLineSeparator);
   if (ending.size() != kQueueLineFields || !ending.first().isEmpty()) {
     targets.host.LogMessage(kSynchQueueLineLengthNotice + synchQueueLine);
     return 0;
   }
   const QueueLogs logs(targets.dataFolder);
-  int n = 0;
+  int queued = 0;
+  // Where the last page of this listing stands in q2: the next one goes right behind it.
+  qsizetype at = 0;
   for (const QString &thumbLine : urlsSl) {
     const QStringList ar = thumbLine.split(kQueueLineSeparator);
     if (ar.size() < 3) {
       targets.host.LogMessage(kThumbLineLengthNotice + thumbLine);
+      break;
+    }
+    if (flags.appClosing() || !MayQueueSince(flags, QueueId::Q2, since)) {
+      if (cutShort)
+        *cutShort = true;
       break;
     }
     const QString &pageAddress = ar.first();
@@ -57,16 +78,28 @@ int AddToQ2(const QStringList &urlsSl, const QString &synchQueueLine, const List
     }
     const QString address = SiteAddress(pageAddress, targets.sitePrefix);
     const QString line = address + synchQueueLine;
-    ++n;
-    // Index n: behind the listing's own line and the pages queued before this one. The session file
-    // is written first, so a queued line is always on disk too.
-    EnqueueLine(targets.queues, targets.session, QueueId::Q2, SessionFileKind::PageLine, line, n);
-    targets.host.AddToListViewQueue(kQ2CaptionPrefix + address, line);
+    if (const qsizetype waiting = indexOfLine(targets.queues.q2, line); waiting >= 0) {
+      at = qMax(at, waiting);
+      continue;
+    }
+    // Behind the listing's own line and the pages queued before this one, so the pages keep their
+    // listing order. The session file is written first, so a queued line is always on disk too.
+    EnqueueLine(targets.queues, targets.session, QueueId::Q2, SessionFileKind::PageLine, line, int(at + 1));
+    const QString caption = kQ2CaptionPrefix + address;
+    targets.host.AddToListViewQueue(caption, line);
+    if (WithdrawIfCanceled(targets.queues, targets.session, targets.host, QueueId::Q2, line, caption,
+                           since)) {
+      if (cutShort)
+        *cutShort = true;
+      break;
+    }
+    ++at;
+    ++queued;
     if (targets.debugMode)
       targets.host.LogMessage(kQueuingDebugPrefix + address);
     logs.PageQueued(address);
   }
-  return n;
+  return queued;
 }
 
 QStringList RemovePagesPastEnd(const QString &pageUrl, PipelineQueues &queues, DownloadSession *session,

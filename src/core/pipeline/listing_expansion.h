@@ -41,8 +41,17 @@ QString SiteAddress(const QString &address, const QString &sitePrefix);
 // (its key found by page address and a file for that key) is skipped. A thumbnail line with fewer than
 // three fields is reported ("Length(ar) < 3: ") and ends the work: the lines before it stay queued.
 // synchQueueLine must be "|" plus four fields; otherwise it is reported and nothing is queued.
-// Gives the number of lines queued.
-int AddToQ2(const QStringList &urlsSl, const QString &synchQueueLine, const ListingTargets &targets);
+// A page whose very line is waiting in q2 already is not queued twice (a listing expanded again after
+// a resume finds the pages it queued before the close).
+//
+// Cancel and closing: nothing is queued while cancelQ2 is up or a cancel runs, and a line queued while
+// a cancel began is taken back (WithdrawIfCanceled), so after a cancel no line of the listing is left
+// with a session file or a waiting row. Once appClosing is set no further line is queued; the lines
+// queued so far keep their session files for the next start. *cutShort (when given) tells whether
+// either ended the work before the last thumbnail line.
+// Gives the number of lines queued (and kept).
+int AddToQ2(const QStringList &urlsSl, const QString &synchQueueLine, const ListingTargets &targets,
+            bool *cutShort = nullptr);
 
 // A numbered listing page (its address holds "page=") turned out to be past the end: every q2 line
 // whose address contains the part of pageUrl before "page=" goes, the line in work included, with its

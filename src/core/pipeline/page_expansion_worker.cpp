@@ -256,9 +256,15 @@ TThreadQueue2::Round TThreadQueue2::expandListingPage(const PageLine &page, cons
       finishHead(head);
     return Round::Next;
   }
+  bool cutShort = false;
   AddToQ2(thumbLines, synchQueueLine,
           ListingTargets{queues_, host_, session_, picturesDb_, config_.sitePrefix, config_.dataFolder,
-                         debugMode_});
+                         debugMode_},
+          &cutShort);
+  // Closing in the middle of the listing: the listing's line stays (with its session file) so the next
+  // start expands it again and queues the pages it did not reach; those it did are not queued twice.
+  if (cutShort && flags_.appClosing())
+    return Round::Closing;
   rowStatus(url, flags_.cancelQ2() ? kStatusCanceled : kStatusDone);
   finishHead(head);
   return Round::Next;

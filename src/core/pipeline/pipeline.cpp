@@ -5,6 +5,7 @@
 #include "pipeline/saver/save_image_thread.h"
 #include "platform/data_paths.h"
 #include "recognition/paginator.h"
+#include "recognition/paging_commands.h"
 #include "support/file_listing.h"
 #include "support/file_paths.h"
 
@@ -248,14 +249,14 @@ QString Pipeline::DownloadFolder(const QString &subfolder)
   return folder + subfolder;
 }
 
-QString Pipeline::AbsoluteAddress(const QString &address) const
+QString Pipeline::AbsoluteAddress(const QString &address, const QString &sitePrefix)
 {
   if (address.startsWith(u"http://", Qt::CaseInsensitive) ||
       address.startsWith(u"https://", Qt::CaseInsensitive))
     return address;
-  if (config_.sitePrefix.isEmpty())
+  if (sitePrefix.isEmpty())
     return address;
-  return config_.sitePrefix + (address.startsWith(u'/') ? QString() : QStringLiteral("/")) + address;
+  return sitePrefix + (address.startsWith(u'/') ? QString() : QStringLiteral("/")) + address;
 }
 
 bool Pipeline::Idle() const
@@ -312,27 +313,14 @@ QStringList Pipeline::ListingPageAddresses(QStringView html, const QString &page
   // A listing of one page has no page to number: that is no unknown page type worth a line.
   if (!read.found || read.fields.maxPages <= 1)
     return {};
-  PagingFields fields = read.fields;
   QStringList buildLog;
-  BuildPageUrlTemplate(fields, fields.maxPages, pageUrl, buildLog);
+  const QStringList addresses =
+      SavePagesAddresses(read.fields, 1, read.fields.maxPages, sitePrefix, pageUrl, &buildLog);
   if (log) {
     log->append(read.log);
     for (const QString &line : buildLog)
       if (!log->contains(line))
         log->append(line);
-  }
-  const QString &t = fields.pageUrlTemplate;
-  if (t.isEmpty())
-    return {};
-  // The count comes from digits on the page: a hostile or broken paginator must not queue millions of
-  // lines, as the page menu refuses the same count.
-  const int last = qMin(fields.maxPages, kMaxGotoPageItems);
-  QStringList addresses;
-  for (int n = 1; n <= last; ++n) {
-    QString address = QString(t).replace(QString::fromUtf16(kPageNoPlaceholder), QString::number(n));
-    if (!address.contains(u"http"))
-      address = sitePrefix + address;
-    addresses.append(address);
   }
   return addresses;
 }
@@ -344,6 +332,12 @@ int Pipeline::QueueAllListingPages(QueueListModel &list, QStringView html, const
   QStringList addresses = ListingPageAddresses(html, pageUrl, config_.sitePrefix, log);
   if (addresses.isEmpty())
     addresses.append(pageUrl);
+  return QueueListingPages(list, addresses, sizeIndex, tags, folder);
+}
+
+int Pipeline::QueueListingPages(QueueListModel &list, const QStringList &addresses, int sizeIndex,
+                                const QString &tags, const QString &folder)
+{
   int queued = 0;
   for (const QString &address : addresses)
     queued += QueueListingPage(list, address, sizeIndex, tags, folder) == QueueResult::Queued ? 1 : 0;

@@ -134,7 +134,11 @@ public:
   // The folder field of a new q2 line: the resolved pictures folder, "/", the subfolder.
   QString DownloadFolder(const QString &subfolder);
   // The address with the site prefix in front when it lacks "http".
-  QString AbsoluteAddress(const QString &address) const;
+  QString AbsoluteAddress(const QString &address) const
+  {
+    return AbsoluteAddress(address, config_.sitePrefix);
+  }
+  static QString AbsoluteAddress(const QString &address, const QString &sitePrefix);
 
   // Nothing waiting or in work: q1, q2 and queue_temp are empty.
   bool Idle() const;
@@ -147,13 +151,17 @@ public:
   // A listing page ("id:2"), as "Save pages" queues each page.
   QueueResult QueueListingPage(QueueListModel &list, const QString &pageUrl, int sizeIndex,
                                const QString &tags, const QString &folder);
+  // Listing pages as "Save pages" queues them: one listing line per address, in the order given, each
+  // through QueueListingPage (so one already waiting is not queued twice). Gives the number queued.
+  int QueueListingPages(QueueListModel &list, const QStringList &addresses, int sizeIndex,
+                        const QString &tags, const QString &folder);
   // Every page of the listing whose HTML is given, read from its paginator: one listing line per page,
   // in page order. A listing without a paginator (one page) queues its own address. Gives the number
   // queued; log receives the paginator's lines ("unknown page type: ...").
   int QueueAllListingPages(QueueListModel &list, QStringView html, const QString &pageUrl, int sizeIndex,
                            const QString &tags, const QString &folder, QStringList *log = nullptr);
-  // The page addresses QueueAllListingPages queues: the template expanded for pages 1 to maxPages with
-  // the site prefix; empty when the page has no paginator or no template can be built.
+  // The page addresses QueueAllListingPages queues: SavePagesAddresses for pages 1 to maxPages; empty
+  // when the page has no paginator or no template can be built.
   static QStringList ListingPageAddresses(QStringView html, const QString &pageUrl, const QString &sitePrefix,
                                           QStringList *log = nullptr);
 

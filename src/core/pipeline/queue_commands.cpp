@@ -48,10 +48,32 @@ bool EnqueueLine(PipelineQueues &queues, DownloadSession *session, QueueId queue
 
 void CancelQueues(PipelineQueues &queues, DownloadSession *session, QueueListModel &list)
 {
-  queues.flags.requestCancel();
+  // The workers may lower their flags before the files are gone; while this runs, "running" keeps
+  // them from queueing a line whose file the deletion below could still take.
+  queues.flags.BeginCancel();
   if (session)
     session->DeleteAllOwnFiles();
   list.CancelWaitingRows();
+  queues.flags.EndCancel();
+}
+
+bool MayQueueSince(const QueueFlags &flags, QueueId queue, QueueFlags::CancelEpoch since)
+{
+  return !flags.cancel(queue) && !flags.CancelRunning() && flags.cancelEpoch() == since;
+}
+
+bool WithdrawIfCanceled(PipelineQueues &queues, DownloadSession *session, PipelineHost &host, QueueId queue,
+                        const QString &line, const QString &rowCaption, QueueFlags::CancelEpoch since)
+{
+  // The epoch moves before a cancel deletes anything. Unchanged now, the cancel (if any) comes later
+  // and finds the file and the row this worker has finished writing.
+  if (queues.flags.cancelEpoch() == since)
+    return false;
+  RemoveLine(queues.queue(queue), line);
+  if (session)
+    session->RemoveSessionFile(queue, line);
+  host.SetListViewQueueStatus(rowCaption, kStatusCanceled);
+  return true;
 }
 
 int DeleteFromQueues(PipelineQueues &queues, DownloadSession *session, QueueListModel &list,

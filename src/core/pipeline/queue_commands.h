@@ -6,6 +6,7 @@
 // Texts for the user come back as notices; the caller shows them.
 
 #include "pipeline/download_session.h"
+#include "pipeline/pipeline_host.h"
 #include "pipeline/pipeline_queues.h"
 #include "pipeline/queue_list_model.h"
 
@@ -23,8 +24,23 @@ bool EnqueueLine(PipelineQueues &queues, DownloadSession *session, QueueId queue
                  const QString &line, int at = -1);
 
 // Cancel after the user said yes: raises both cancel flags, deletes the session's queue files and marks
-// every waiting row "canceled". The workers empty their queues and lower their flags.
+// every waiting row "canceled". The workers empty their queues and lower their flags. A worker that
+// was queueing a line meanwhile (the page worker expanding a listing, a picture saver) takes that
+// line back itself (WithdrawIfCanceled), and queues nothing more until this has returned: after it,
+// no line queued before it keeps a session file, a waiting row or a place in a queue.
 void CancelQueues(PipelineQueues &queues, DownloadSession *session, QueueListModel &list);
+
+// Whether a worker may queue a line now, given the cancel epoch it noted before (QueueFlags): not while
+// the flag of that queue is up, a cancel is running, or a cancel came since.
+bool MayQueueSince(const QueueFlags &flags, QueueId queue, QueueFlags::CancelEpoch since);
+
+// For a worker that has just queued line wholly (session file, queue, row with rowCaption), having
+// found MayQueueSince true before. A cancel that came since may have run before the line's file or
+// row existed, so the worker takes the line back itself: out of the queue, its session file deleted,
+// its row "canceled"; gives true. Otherwise the line stands: any later cancel finds it whole.
+// Never holds a queue's lock while it calls the host.
+bool WithdrawIfCanceled(PipelineQueues &queues, DownloadSession *session, PipelineHost &host, QueueId queue,
+                        const QString &line, const QString &rowCaption, QueueFlags::CancelEpoch since);
 
 // Deletes every q1, then every q2, line containing substring (case-sensitive): its row becomes
 // "canceled" and its session file goes. An empty substring deletes nothing. Gives the number deleted.

@@ -29,12 +29,16 @@ bool QueueFlags::toggleQueuePaused()
 
 void QueueFlags::setCancelQ1(bool on)
 {
+  if (on)
+    ++cancelEpoch_;
   cancelQ1_ = on;
   changed();
 }
 
 void QueueFlags::setCancelQ2(bool on)
 {
+  if (on)
+    ++cancelEpoch_;
   cancelQ2_ = on;
   changed();
 }
@@ -49,8 +53,22 @@ void QueueFlags::setCancel(QueueId queue, bool on)
 
 void QueueFlags::requestCancel()
 {
+  // The epoch moves before the flags rise: a worker that sees either knows a cancel came.
+  ++cancelEpoch_;
   cancelQ1_ = true;
   cancelQ2_ = true;
+  changed();
+}
+
+void QueueFlags::BeginCancel()
+{
+  cancelRunning_ = true;
+  requestCancel();
+}
+
+void QueueFlags::EndCancel()
+{
+  cancelRunning_ = false;
   changed();
 }
 

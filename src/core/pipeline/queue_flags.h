@@ -25,6 +25,7 @@ namespace pictavo {
 class QueueFlags {
 public:
   using Ticket = quint64;
+  using CancelEpoch = quint64;
 
   QueueFlags() = default;
   QueueFlags(const QueueFlags &) = delete;
@@ -47,6 +48,19 @@ public:
   void setCancel(QueueId queue, bool on);
   // Both cancel flags at once: what the cancel command does.
   void requestCancel();
+
+  // A worker queues lines on its own thread while the user may cancel on another, and a worker lowers
+  // its cancel flag as soon as it has emptied its queue, possibly before the cancel has deleted every
+  // session file. So the flags alone cannot tell a worker whether a line it queues outlives a cancel.
+  // Every raise of a cancel flag counts one cancel epoch; the cancel command also marks the span in
+  // which it deletes files and rows (BeginCancel .. EndCancel). A worker notes cancelEpoch() before
+  // it looks at the flags, refuses to queue while CancelRunning(), and looks at the epoch again once
+  // its line is wholly queued (WithdrawIfCanceled in queue_commands.h).
+  CancelEpoch cancelEpoch() const { return cancelEpoch_; }
+  bool CancelRunning() const { return cancelRunning_; }
+  // The cancel command: marks the cancel running, then requestCancel().
+  void BeginCancel();
+  void EndCancel();
   // Never cleared again.
   void setAppClosing();
 
@@ -69,6 +83,8 @@ private:
   std::atomic<bool> cancelQ1_ = false;
   std::atomic<bool> cancelQ2_ = false;
   std::atomic<bool> appClosing_ = false;
+  std::atomic<CancelEpoch> cancelEpoch_ = 0;
+  std::atomic<bool> cancelRunning_ = false;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   Ticket generation_ = 0; // guarded by mutex_

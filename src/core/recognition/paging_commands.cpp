@@ -1,5 +1,6 @@
 #include "recognition/paging_commands.h"
 
+#include "recognition/paginator.h"
 #include "support/text.h"
 
 namespace pictavo {
@@ -50,6 +51,25 @@ std::optional<QString> GotoPageAddress(QStringView caption, const QString &pageU
   if (!ok)
     return std::nullopt;
   return withSitePrefix(ReplaceAll(pageUrlTemplate, kPageNoPlaceholder, QString::number(page)), sitePrefix);
+}
+
+QStringList SavePagesAddresses(const PagingFields &fields, int from, int to, const QString &sitePrefix,
+                               const QString &browserUrl, QStringList *log)
+{
+  PagingFields copy = fields;
+  QStringList buildLog;
+  BuildPageUrlTemplate(copy, copy.maxPages, browserUrl, buildLog);
+  if (log)
+    log->append(buildLog);
+  const QString &t = copy.pageUrlTemplate;
+  if (t.isEmpty())
+    return {};
+  QStringList addresses;
+  const QString placeholder = QString::fromUtf16(kPageNoPlaceholder);
+  // 64-bit count: to may be INT_MAX without the loop overflowing.
+  for (qint64 n = qMax(from, 1); n <= to && addresses.size() < kMaxGotoPageItems; ++n)
+    addresses.append(withSitePrefix(QString(t).replace(placeholder, QString::number(n)), sitePrefix));
+  return addresses;
 }
 
 } // namespace pictavo

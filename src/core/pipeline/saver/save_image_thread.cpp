@@ -3,6 +3,7 @@
 #include "library/pictures_db.h"
 #include "pipeline/download_session.h"
 #include "pipeline/queue_commands.h"
+#include "pipeline/queue_list_model.h"
 #include "pipeline/queue_logs.h"
 #include "pipeline/saver/picture_address.h"
 
@@ -31,7 +32,9 @@ TThreadSaveImage::TThreadSaveImage(Context context)
       dataFolder_(std::move(context.dataFolder))
 {
   environment_.report = [this](const QString &text) { ThreadSynchMessage(text); };
-  environment_.cancelInProgress = [this] { return flags_.anyCancel(); };
+  // A cancel since the run began counts as in progress: the picture was on its way when the user
+  // canceled, and the cancel may have passed already when it would reach q1.
+  environment_.cancelInProgress = [this] { return !mayQueue(); };
   environment_.closing = &flags_.appClosingFlag();
 }
 
@@ -57,8 +60,14 @@ void TThreadSaveImage::ThreadSynchURL(const QString &url, const QString &queueLi
   host_.AddToListViewQueue(url, queueLine);
 }
 
+bool TThreadSaveImage::mayQueue() const
+{
+  return !flags_.cancelQ1() && MayQueueSince(flags_, QueueId::Q2, startEpoch_);
+}
+
 void TThreadSaveImage::run()
 {
+  startEpoch_ = flags_.cancelEpoch();
   try {
     save();
   } catch (const std::exception &e) {
@@ -85,10 +94,20 @@ void TThreadSaveImage::save()
 
 void TThreadSaveImage::EnqueuePicture(const QString &queueLine, const QString &fileUrl)
 {
+  // The row is a host call that may wait for the window: a cancel can come meanwhile.
   ThreadSynchURL(fileUrl, queueLine);
+  if (!mayQueue()) {
+    host_.SetListViewQueueStatus(fileUrl, kStatusCanceled);
+    host_.LogMessage(kCancelInProgressNotice);
+    return;
+  }
   // The session file is written before the line enters q1, so a line in the queue is always on disk
   // too and a crash in between loses nothing.
   EnqueueLine(queues_, session_, QueueId::Q1, SessionFileKind::SavedPicture, queueLine);
+  // A cancel that began after the look above may have missed the file or the row: the line goes
+  // again, and the picture is not recorded as saved.
+  if (WithdrawIfCanceled(queues_, session_, host_, QueueId::Q1, queueLine, fileUrl, startEpoch_))
+    return;
   {
     std::lock_guard lock(mutex_);
     queuedLine_ = queueLine;

@@ -15,6 +15,11 @@
 //
 // Whatever happens (found, not found, canceled, closing), the run ends by setting ThreadFinished and
 // then taking the picture's page address out of queue_temp.
+//
+// Cancel: a cancel requested at any moment of the run (QueueFlags::cancelEpoch) drops the picture,
+// also one that ran to its end while the saver was fetching. A cancel that begins while the line is
+// being queued is met by taking the line back (WithdrawIfCanceled): it keeps no session file, no
+// place in q1, no waiting row and no database record.
 
 #include "pipeline/pipeline_host.h"
 #include "pipeline/pipeline_queues.h"
@@ -83,6 +88,8 @@ private:
   void save();
   void EnqueuePicture(const QString &queueLine, const QString &fileUrl);
   void recordPicture();
+  // No cancel flag up, no cancel running and none since the run began.
+  bool mayQueue() const;
 
   PipelineQueues &queues_;
   QueueFlags &flags_;
@@ -92,6 +99,8 @@ private:
   SaverEnvironment environment_;
   const PipelineTiming timing_;
   const QString dataFolder_;
+  // The cancel epoch when the run began (QueueFlags): a cancel after it drops this picture.
+  QueueFlags::CancelEpoch startEpoch_ = 0;
 
   mutable std::mutex mutex_; // guards queuedLine_
   QString queuedLine_;
