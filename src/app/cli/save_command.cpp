@@ -112,7 +112,7 @@ std::optional<PageRange> parsePageRange(const QString &text, QString &error)
 
 // The listing page addresses of pages range.from..range.to of the listing shown at address, read
 // from its paginator. Empty, with the reason in problem, when none of them exists or no address can
-// be built; a range past the last page ends there, said in note.
+// be built; a range past the last page ends there, said in notes.
 QStringList rangeAddresses(const ReadPage &page, const QString &address, const QString &sitePrefix,
                            PageRange range, QStringList &notes, QString &problem)
 {
