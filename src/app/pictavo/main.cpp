@@ -56,8 +56,9 @@ void ArmScreenshot(TFormMain &form, const QString &file)
     if (taken)
       return;
     taken = true;
-    // One more round of painting, so what was just laid out is on the picture.
-    QTimer::singleShot(500, &form, [&form, file] {
+    // A few rounds of painting, so what was just laid out is on the picture, and a listing's
+    // thumbnails (fetched in the background) have arrived.
+    QTimer::singleShot(3000, &form, [&form, file] {
       const QString target = QFileInfo(file).absoluteFilePath();
       QDir().mkpath(QFileInfo(target).absolutePath());
       const bool saved = form.grab().save(target, "PNG");

@@ -205,6 +205,7 @@ void TSelectionPanel::FillSelectionPanel(const QStringList &lines, int displayKi
   const int rows = (n + geometry_.perRow - 1) / geometry_.perRow;
   const int bottom = rows == 0 ? 0 : kFrameGap + (rows - 1) * step + geometry_.frame;
   FlowPanel1->resize(geometry_.flowPanel.width(), bottom + 10);
+  sbSelectPictures->verticalScrollBar()->setValue(0);
 }
 
 TFrameThumbnail *TSelectionPanel::frameNamed(const QString &name) const

@@ -56,6 +56,13 @@ void SelectionThumbnails::wake()
 {
   if (panel_)
     side_ = panel_->thumbnailSide();
+  // Asking the cache for every new job at once queues all their fetches now: the worker then finds
+  // them on its next pass instead of fetching one per pause.
+  for (const QString &job : ieThumbsQueue_.ToList()) {
+    const QString address = job.section(u'|', 1);
+    if (!address.isEmpty())
+      cache_->FindUrlCacheFile(address.contains(u"http") ? address : sitePrefix_ + address);
+  }
   worker_->wake();
 }
 
