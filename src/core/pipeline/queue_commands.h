@@ -27,7 +27,8 @@ bool EnqueueLine(PipelineQueues &queues, DownloadSession *session, QueueId queue
 void CancelQueues(PipelineQueues &queues, DownloadSession *session, QueueListModel &list);
 
 // Deletes every q1, then every q2, line containing substring (case-sensitive): its row becomes
-// "canceled" and its session file goes. An empty substring deletes nothing. Gives the number deleted.
+// "canceled" and its session file goes. A picture in transfer is stopped by the download worker, and
+// nothing of it is saved or filed. An empty substring deletes nothing. Gives the number deleted.
 int DeleteFromQueues(PipelineQueues &queues, DownloadSession *session, QueueListModel &list,
                      const QString &substring);
 
