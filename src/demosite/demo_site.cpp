@@ -310,6 +310,12 @@ bool DemoSite::start(quint16 port)
   svr.Post(".*", [s](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
     DemoSiteImpl::handle(*s, req, res, &reader);
   });
+  // The library's default (SO_REUSEPORT) would let a second site bind a port the first one serves,
+  // and share its requests; a taken port must fail so the caller can take another.
+  svr.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void *>(&yes), sizeof(yes));
+  });
   int bound = -1;
   if (port == 0)
     bound = svr.bind_to_any_port("127.0.0.1");

@@ -123,6 +123,18 @@ void TestShellCommands::shellOpenFolderShowsIt()
   QCOMPARE(started_.size(), 1);
   QCOMPARE(started_[0].program, u"xdg-open"_qs);
   QCOMPARE(started_[0].args, QStringList{folder});
+  QVERIFY(OpenFolderForUser(folder));
+  QVERIFY(messages_.isEmpty());
+
+  // Nothing can show a folder: no success is claimed, and the user is told which folder it was.
+  startSucceeds_ = false;
+  QCOMPARE(ShellOpen(folder), kShellNotStarted);
+  QVERIFY(!OpenFolderForUser(folder));
+  QCOMPARE(messages_, QStringList{FolderNotOpenedMessage(folder)});
+  QVERIFY(messages_.constFirst().contains(folder));
+  messages_.clear();
+  QVERIFY(!OpenFolderForUser(folder + u"/missing"_qs));
+  QCOMPARE(messages_, QStringList{FolderMissingMessage(folder + u"/missing"_qs)});
 }
 
 void TestShellCommands::shellOpenDesktopShortcuts()

@@ -2,6 +2,7 @@
 // directory (moving data files out of /opt once), the crash reporter, the installer switches, the
 // single-instance hand-over, then the main window and its event loop.
 
+#include "demo_addresses.h"
 #include "demo_catalogue.h"
 #include "demo_site.h"
 #include "pipeline/download_session.h"
@@ -21,7 +22,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
 
@@ -68,6 +71,16 @@ void ArmScreenshot(TFormMain &form, const QString &file)
   };
   QObject::connect(&form, &TFormMain::firstPageParsed, &form, take);
   QObject::connect(&form, &TFormMain::shown, &form, [&form, take] { QTimer::singleShot(30000, &form, take); });
+}
+
+// The demo site's address stays in sight in the status bar, for a browser outside the program too.
+void ShowDemoAddress(TFormMain &form, const QString &sitePrefix)
+{
+  auto *label = new QLabel(QStringLiteral("demo site: ") + sitePrefix, &form);
+  label->setObjectName(QStringLiteral("statusDemoSite"));
+  label->setAccessibleName(QStringLiteral("Demo site address"));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  form.statusBar()->addPermanentWidget(label);
 }
 
 } // namespace
@@ -128,15 +141,19 @@ int main(int argc, char **argv)
   TFormMain::Config config;
   if (options.demo) {
     demo = std::make_unique<DemoSite>();
-    if (!demo->start()) {
+    const quint16 port = StartDemoSite(*demo, options.demoPort ? options.demoPort : kDemoDefaultPort);
+    if (port == 0) {
       ShowError(QStringLiteral("The demo site could not be started."));
       return 1;
     }
-    options.site = demo->sitePrefix();
-    options.services = demo->servicesPrefix();
+    // The last page, favorites and queued lines of earlier demo runs follow the site to its port.
+    MoveDemoAddressesInDataFolder(DataFolder(), port);
+    // For this run only: the settings file keeps the user's own site.
+    config.runSitePrefix = demo->sitePrefix();
+    config.runServicesPrefix = demo->servicesPrefix();
     const DemoPicture &sample = demoCatalogue().pictures.first();
     config.samplePagePath = QStringLiteral("/photos/%1/%2/in/photostream").arg(sample.account, sample.id);
-    QTextStream(stdout) << "demo site: " << options.site << '\n';
+    QTextStream(stdout) << "demo site: " << demo->sitePrefix() << Qt::endl;
   }
   config.options = options;
   config.holdsInstanceMutex = instanceMutex.isValid();
@@ -146,6 +163,8 @@ int main(int argc, char **argv)
     ShowInfo(kCouldNotInitializeSession);
     return 1;
   }
+  if (demo)
+    ShowDemoAddress(*form, demo->sitePrefix());
   if (!options.screenshot.isEmpty())
     ArmScreenshot(*form, options.screenshot);
   QObject::connect(form.get(), &TFormMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -161,17 +161,23 @@ void TThreadDownloadQueue::run()
         continue;
       }
       host_.ShowDownloadStatus();
+      // Before the line is read, so a delete between the read and the transfer is seen too.
+      withdrawalsSeen_ = queues_.q1Withdrawals();
       const std::optional<QString> head = HeadLine(q1);
       if (!head)
         continue;
       const ParsedLine<PictureLine> parsed = ParsePictureLine(*head);
       if (parsed.ok()) {
         const PictureLine &line = *parsed.line;
-        const Outcome outcome = downloadPicture(ie1, line);
+        const Outcome outcome = downloadPicture(ie1, *head, line);
         if (outcome == Outcome::Closing)
           break;
-        if (outcome == Outcome::Finished) {
-          RemoveLine(q1, *head);
+        if (outcome == Outcome::Withdrawn) {
+          // The delete took the line and its session file; the row says "canceled".
+        } else if (outcome == Outcome::Finished) {
+          // A saved picture's line left q1 with the rename; a second copy (re-queued) stays.
+          if (!lineRemoved_)
+            RemoveLine(q1, *head);
           if (session_)
             session_->RemoveSessionFile(QueueId::Q1, line.pageUrl);
         } else {
@@ -215,14 +221,34 @@ void TThreadDownloadQueue::progressStep(TIEHttp &ie1)
                         QStringLiteral(" (") + QString::number(int(ie1.GetProgress() * 100)) +
                         QStringLiteral("%)");
   showStatus();
-  if (flags_.anyCancel() || flags_.appClosing())
+  if (flags_.anyCancel() || flags_.appClosing() || lineWithdrawn())
     ie1.StopRequest();
 }
 
-TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1, const PictureLine &line)
+bool TThreadDownloadQueue::lineWithdrawn()
+{
+  if (withdrawn_)
+    return true;
+  const quint64 withdrawals = queues_.q1Withdrawals();
+  if (withdrawals == withdrawalsSeen_)
+    return false;
+  withdrawalsSeen_ = withdrawals;
+  ThreadStringListLock lock(queues_.q1);
+  withdrawn_ = !lock->contains(currentLine_);
+  return withdrawn_;
+}
+
+TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1, const QString &queueLine,
+                                                                    const PictureLine &line)
 {
   _imageUrl = line.fileUrl;
   _synchUrl = line.fileUrl;
+  currentLine_ = queueLine;
+  withdrawn_ = false;
+  lineRemoved_ = false;
+  // Deleted before it started: nothing to do, and the row keeps its "canceled".
+  if (lineWithdrawn())
+    return Outcome::Withdrawn;
   rowStatus(kStatusWorking);
 
   QString picturesFolder, subfolder;
@@ -264,6 +290,12 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
   _currentImagePerc = 100;
   _currentImageStatus.clear();
 
+  if (lineWithdrawn()) {
+    QFile::remove(partPath);
+    // "<working>" may have landed after the delete's "canceled".
+    rowStatus(kStatusCanceled);
+    return Outcome::Withdrawn;
+  }
   if (ie1.Canceled || (!arrived && flags_.appClosing())) {
     QFile::remove(partPath);
     // Closing is no cancel: the line and its session file stay for the next start.
@@ -279,34 +311,48 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
     return Outcome::Retry;
   }
 
-  QString savedPath;
-  if (!publish(partPath, path, savedPath)) {
+  if (PicturePathForWriting(path).trimmed)
+    log(QStringLiteral("msg: trimming long filename: ") + path);
+  QString savedPath, error;
+  switch (publish(queueLine, partPath, path, savedPath, error)) {
+  case Publish::Withdrawn:
+    QFile::remove(partPath);
+    rowStatus(kStatusCanceled);
+    return Outcome::Withdrawn;
+  case Publish::Failed:
+    QFile::remove(partPath);
+    log(QStringLiteral("could not save \"%1\", error: %2").arg(path, error));
     rowStatus(kStatusFailed);
     return Outcome::Retry;
+  case Publish::Saved:
+    break;
   }
   host_.ImageDownloaded(savedPath, loadPreview(savedPath));
   rowStatus(kStatusDone);
   return Outcome::Finished;
 }
 
-bool TThreadDownloadQueue::publish(const QString &partPath, const QString &targetPath, QString &savedPath)
+TThreadDownloadQueue::Publish TThreadDownloadQueue::publish(const QString &queueLine, const QString &partPath,
+                                                            const QString &targetPath, QString &savedPath,
+                                                            QString &error)
 {
+  // No host call in here: the GUI thread takes this lock itself.
+  ThreadStringListLock lock(queues_.q1);
+  if (!lock->contains(queueLine))
+    return Publish::Withdrawn;
   // Another program may take the chosen name between the choice and the rename: choose again.
-  QString error;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const TrimmedPath target = PicturePathForWriting(targetPath);
-    if (target.trimmed && attempt == 0)
-      log(QStringLiteral("msg: trimming long filename: ") + targetPath);
     QFile part(partPath);
     if (part.rename(target.path)) {
       savedPath = target.path;
-      return true;
+      lock->removeOne(queueLine);
+      lineRemoved_ = true;
+      return Publish::Saved;
     }
     error = part.errorString();
   }
-  QFile::remove(partPath);
-  log(QStringLiteral("could not save \"%1\", error: %2").arg(targetPath, error));
-  return false;
+  return Publish::Failed;
 }
 
 QImage TThreadDownloadQueue::loadPreview(const QString &path) const

@@ -12,6 +12,12 @@
 // Closing: Close() (or appClosing set elsewhere) ends the thread within about a second, also in the
 // middle of a transfer: the running transfer is stopped, and the line and its session file stay for
 // the next start. A cancel, by contrast, finishes the line as "canceled" and removes it.
+//
+// A line the user deletes while it is in transfer (delete by substring) is withdrawn: the transfer
+// stops at its next step, the hidden file goes, and nothing is saved, filed with the library or
+// marked done. The rename to the final name happens under q1's lock, and only while the line is
+// still queued; so a delete either comes first and nothing is saved, or comes after the picture was
+// saved and finds no line to delete.
 
 #include "pipeline/pipeline_host.h"
 #include "pipeline/pipeline_queues.h"
@@ -74,12 +80,18 @@ protected:
   void run() override;
 
 private:
-  enum class Outcome { Finished, Retry, Closing };
+  enum class Outcome { Finished, Retry, Closing, Withdrawn };
+  enum class Publish { Saved, Failed, Withdrawn };
 
-  // One round of the head line.
-  Outcome downloadPicture(TIEHttp &ie1, const PictureLine &line);
-  // Saves the complete hidden file under its final name (unique, trimmed). False after a report.
-  bool publish(const QString &partPath, const QString &targetPath, QString &savedPath);
+  // One round of the head line (queueLine, as read from q1).
+  Outcome downloadPicture(TIEHttp &ie1, const QString &queueLine, const PictureLine &line);
+  // Saves the complete hidden file under its final name (unique, trimmed) and takes the line out of
+  // q1, both under q1's lock, while the line is still queued. Logs nothing under the lock: a failure
+  // comes back in error.
+  Publish publish(const QString &queueLine, const QString &partPath, const QString &targetPath,
+                  QString &savedPath, QString &error);
+  // The line in work is no longer in q1 (looked up only after a delete since the line was taken).
+  bool lineWithdrawn();
   void progressStep(TIEHttp &ie1);
   void showStatus();
   void log(const QString &message) { host_.LogMessage(message); }
@@ -105,6 +117,10 @@ private:
   float _currentImagePerc = 0;
   QString _currentImageStatus;
   QString _synchUrl;
+  QString currentLine_;         // the q1 line in work
+  quint64 withdrawalsSeen_ = 0; // PipelineQueues::q1Withdrawals() when it was taken
+  bool withdrawn_ = false;
+  bool lineRemoved_ = false; // publish took the line out of q1
 };
 
 } // namespace pictavo

@@ -22,6 +22,7 @@
 #include "pipeline/pipeline_queues.h"
 #include "pipeline/pipeline_timing.h"
 #include "recognition/recognition_context.h"
+#include "recognition/unrecognised_page_hint.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,7 +42,6 @@ inline const QString kMalformedPageLine = QStringLiteral("line: length <> 5");
 inline const QString kPageFailedPrefix = QStringLiteral("URL failed (M): ");
 inline const QString kCouldNotReadImagePrefix = QStringLiteral("Could not read image for url: ");
 inline const QString kNoImagesFoundPrefix = QStringLiteral("No images found in page: ");
-inline const QString kApprovalMarker = QStringLiteral("class=\"confirmation_button\"");
 inline const QString kRenderedBodyMarker = QStringLiteral("/BODY");
 inline const QString kListingDumpName = QStringLiteral("temppage.html");
 

@@ -10,6 +10,7 @@
 #include "pipeline/queue_lines.h"
 #include "support/thread_string_list.h"
 
+#include <atomic>
 #include <optional>
 
 namespace pictavo {
@@ -37,10 +38,18 @@ public:
   bool QueueTempContains(const QString &text) { return ListContains(queue_temp, text); }
   bool bothEmpty() const { return q1.Count() == 0 && q2.Count() == 0; }
 
+  // Counts the times the user took lines out of q1 (delete by substring). The download worker reads
+  // it at each step of a transfer and only then looks whether its own line is still queued.
+  quint64 q1Withdrawals() const { return q1Withdrawals_.load(); }
+  void noteQ1Withdrawal() { ++q1Withdrawals_; }
+
   TThreadStringList q1;
   TThreadStringList q2;
   TThreadStringList queue_temp;
   QueueFlags flags;
+
+private:
+  std::atomic<quint64> q1Withdrawals_ = 0;
 };
 
 } // namespace pictavo

@@ -84,6 +84,9 @@ int DeleteFromQueues(PipelineQueues &queues, DownloadSession *session, QueueList
   int deleted = 0;
   for (QueueId id : {QueueId::Q1, QueueId::Q2}) {
     const QStringList taken = takeMatching(queues.queue(id), substring);
+    // A picture line in transfer stops and leaves nothing behind (the download worker looks).
+    if (id == QueueId::Q1 && !taken.isEmpty())
+      queues.noteQ1Withdrawal();
     for (const QString &line : taken) {
       const QString address = QueueLineAddress(line);
       list.SetListViewQueueStatus(id == QueueId::Q1 ? address : q2Caption(address), kStatusCanceled);

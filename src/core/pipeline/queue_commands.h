@@ -43,7 +43,8 @@ bool WithdrawIfCanceled(PipelineQueues &queues, DownloadSession *session, Pipeli
                         const QString &line, const QString &rowCaption, QueueFlags::CancelEpoch since);
 
 // Deletes every q1, then every q2, line containing substring (case-sensitive): its row becomes
-// "canceled" and its session file goes. An empty substring deletes nothing. Gives the number deleted.
+// "canceled" and its session file goes. A picture in transfer is stopped by the download worker, and
+// nothing of it is saved or filed. An empty substring deletes nothing. Gives the number deleted.
 int DeleteFromQueues(PipelineQueues &queues, DownloadSession *session, QueueListModel &list,
                      const QString &substring);
 

@@ -124,10 +124,8 @@ int ShellOpen(const QString &target, const QString &parameters, const QString &f
       path = resolved;
     }
   }
-  if (QFileInfo(path).isDir()) {
-    ShowInExplorer(path);
-    return kShellShownFolder;
-  }
+  if (QFileInfo(path).isDir())
+    return ShowInExplorer(path) ? kShellShownFolder : kShellNotStarted;
   if (parameters.isEmpty())
     return asResult(start(QStringLiteral("xdg-open"), {asArgument(path)}, folder));
   return asResult(start(path, QProcess::splitCommand(parameters), folder));
@@ -182,6 +180,32 @@ bool OpenInExplorer(const QString &path)
   if (!manager.isEmpty())
     return start(manager, {p}) > 0;
   return openWithDefault(p);
+}
+
+QString FolderNotOpenedMessage(const QString &folder)
+{
+  return QStringLiteral("Could not open the folder \"%1\": no program to open folders was found "
+                        "(is xdg-open installed?).")
+      .arg(folder);
+}
+
+QString FolderMissingMessage(const QString &folder)
+{
+  return QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
+}
+
+bool OpenFolderForUser(const QString &folder)
+{
+  const QString path = Unquote(folder);
+  if (path.isEmpty() || !QFileInfo(path).isDir()) {
+    ShowError(FolderMissingMessage(path));
+    return false;
+  }
+  if (ShellOpen(path) == kShellNotStarted) {
+    ShowError(FolderNotOpenedMessage(path));
+    return false;
+  }
+  return true;
 }
 
 } // namespace pictavo

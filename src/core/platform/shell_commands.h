@@ -35,7 +35,8 @@ inline constexpr int kShellNotStarted = -2;
 
 // A .desktop shortcut is resolved first (a folder target replaces the path; a missing file target
 // shows "Could not find target file: " and gives -1; an application entry runs its program).
-// An existing folder is shown in the file manager (0). Otherwise, without parameters, the target
+// An existing folder is shown in the file manager (0; kShellNotStarted when nothing could show it).
+// Otherwise, without parameters, the target
 // (file or address) is opened with xdg-open; with parameters, the target is run as a program with
 // them as arguments (split like a command line, no shell), in folder when given.
 int ShellOpen(const QString &target, const QString &parameters = QString(), const QString &folder = QString());
@@ -50,5 +51,13 @@ qint64 RunCommandLine(const QString &commandLine);
 bool ShowInExplorer(const QString &path);
 // Opens the (unquoted) path in the alternative file manager when there is one, else the default one.
 bool OpenInExplorer(const QString &path);
+
+// What the folder commands of the window ("Open the data folder", the settings' "Open", the
+// subfolder "...") say when the folder could not be shown.
+QString FolderNotOpenedMessage(const QString &folder);
+QString FolderMissingMessage(const QString &folder);
+// Shows an existing folder in the file manager; when the folder is missing or no program could be
+// started to show it, tells the user so (ShowError), naming the folder, and gives false.
+bool OpenFolderForUser(const QString &folder);
 
 } // namespace pictavo

@@ -205,9 +205,10 @@ void MainBrowserHandlers::ParseHTMLSource_PicturePage()
 {
   if (!wb_ || !edURL_)
     return;
+  QString html;
   try {
     panels_->showWorking();
-    const QString html = wb_->GetBrowserHtml2();
+    html = wb_->GetBrowserHtml2();
     if (const auto line = ClosingBodyLogLine(html, edURL_->text()))
       emit logMessage(*line);
     currentImageData = RecognisePicturePage(html, edURL_->text(), context);
@@ -240,6 +241,7 @@ void MainBrowserHandlers::ParseHTMLSource_PicturePage()
   if (!panels_->edImageID->text().isEmpty()) {
     panels_->panel_flickr_page->show();
   } else {
+    panels_->ShowUnrecognisedHint(UnrecognisedPageHintFor(html));
     panels_->panel_unrecognized_page->show();
     panels_->panel_flickr_page->hide();
     panels_->showSheet(panels_->ts2);

@@ -61,6 +61,8 @@ PageKindPanels::PageKindPanels(QWidget *parent) : QWidget(parent)
   cbImageSizeToSave->addItems(
       {QStringLiteral("Current"), QStringLiteral("Large"), QStringLiteral("Original")});
   bSaveImage = named(new QPushButton(QStringLiteral("Save picture")), "bSaveImage");
+  // Enter saves as Space does, for a user who tabbed here from the size box.
+  bSaveImage->setAutoDefault(true);
   cbAllSizesAvailable = named(new QCheckBox(QStringLiteral("all-sizes available")), "cbAllSizesAvailable");
   cbAllSizesAvailable->setEnabled(false); // shows what the page offers; not a choice
   panelRecommend = named(new QFrame, "panelRecommend");
@@ -103,9 +105,8 @@ PageKindPanels::PageKindPanels(QWidget *parent) : QWidget(parent)
   // ts2: the unrecognised page.
   ts2 = named(new QWidget, "ts2");
   panel_unrecognized_page = named(new QFrame, "panel_unrecognized_page");
-  labelUnrecognized = named(
-      new QLabel(QStringLiteral("Please navigate to a single picture page\r\nor to a thumbnails view.")),
-      "labelUnrecognized");
+  labelUnrecognized = named(new QLabel(kUnrecognisedPageText), "labelUnrecognized");
+  labelUnrecognized->setWordWrap(true);
   bSubmitPage1 = named(new QPushButton(QStringLiteral("Report this page")), "bSubmitPage1");
   bSubmitPage1->setToolTip(QStringLiteral(
       "The program did not identify any pictures on this page. Click here to report this page."));
@@ -145,6 +146,12 @@ void PageKindPanels::ShowInitialState()
   panel_flickr_page->hide();
   panel_unrecognized_page->show();
   showSheet(ts2);
+}
+
+void PageKindPanels::ShowUnrecognisedHint(const UnrecognisedPageHint &hint)
+{
+  labelUnrecognized->setText(hint.text);
+  bSubmitPage1->setVisible(hint.reportable);
 }
 
 QColor PageKindPanels::statusColor(Status status)

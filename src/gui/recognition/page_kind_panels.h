@@ -11,7 +11,8 @@
 //          cbAllSizesAvailable ("all-sizes available") and the rating panel panelRecommend
 //          (with its "THANK YOU!" label Label10)
 //     ts2  panel_unrecognized_page: "Please navigate to a single picture page\r\nor to a thumbnails
-//          view." and the report button bSubmitPage1
+//          view." and the report button bSubmitPage1; on a restricted picture's page, that the
+//          picture needs the user's approval in the page first (no report button)
 //     ts4  the listing sheet: bSaveMultiple ("Save pictures")
 //
 // Every control carries its name as objectName, so control-state persistence finds it. The owner
@@ -21,6 +22,8 @@
 //
 // "Visible" for these panels means "not hidden by the program" (QWidget::isHidden() false): a
 // panel on a sheet that is not in front is still visible in that sense, as in the old window.
+
+#include "recognition/unrecognised_page_hint.h"
 
 #include <QColor>
 #include <QWidget>
@@ -68,6 +71,10 @@ public:
   QLabel *labelUnrecognized = nullptr;
   QPushButton *bSubmitPage1 = nullptr;
   QPushButton *bSaveMultiple = nullptr;
+
+  // What ts2 says about a page without a picture or a listing: the text, and the report button only
+  // for a page the program may have failed to read.
+  void ShowUnrecognisedHint(const UnrecognisedPageHint &hint);
 
   // The state before any page was parsed: picture panel hidden, unrecognised panel shown on ts2.
   // (The owner then runs ResetPicturePanel.)

@@ -11,6 +11,7 @@
 #include "support/orvane_project.h"
 #include "support/text_files.h"
 #include "support/text_search.h"
+#include "support/user_messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -27,14 +29,22 @@ namespace {
 
 const QString kSecondFile = QStringLiteral("pictavo2.ini");
 
-// Drops every key press: the size boxes change only by choosing an item.
-class KeylessFilter : public QObject {
+// Drops typed characters: the size boxes change only by choosing an item. Keys that move the focus
+// (Tab, Shift+Tab) or choose and open the list (arrows, Page Up/Down, Home, End, F4, Space, Enter,
+// Escape) pass, so the box never holds the keyboard captive.
+class TypingFilter : public QObject {
 public:
   using QObject::QObject;
   bool eventFilter(QObject *watched, QEvent *event) override
   {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-      return true;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      const auto *key = static_cast<QKeyEvent *>(event);
+      const QString text = key->text();
+      const bool typed = !text.isEmpty() && text.at(0).isPrint() && key->key() != Qt::Key_Space &&
+                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+      if (typed)
+        return true;
+    }
     return QObject::eventFilter(watched, event);
   }
 };
@@ -100,9 +110,6 @@ AppSettings::AppSettings(QWidget *form)
   orvaneProject2_->ForceNocaptionchange = true;
   orvaneProject2_->ForceNomutex = true;
   orvaneProject2_->PropertiesList = OrvaneProject2Entries();
-
-  siteOverride_ = ParamValue(QStringLiteral("site"));
-  servicesOverride_ = ParamValue(QStringLiteral("services"));
 
   connect(subfolders_, &SubfolderBoxes::valueChanged, this, &AppSettings::subfolderChanged);
 }
@@ -232,6 +239,16 @@ void AppSettings::SetServicesOverride(const QString &prefix)
   servicesOverride_ = prefix;
 }
 
+void AppSettings::KeepSiteAddresses(const QString &site, const QString &services)
+{
+  for (const auto &[name, value] :
+       {std::pair{"edSiteAddress", site}, std::pair{"edServicesAddress", services}}) {
+    auto *box = form_->findChild<QLineEdit *>(QString::fromLatin1(name));
+    if (box && !Trim(value).isEmpty())
+      box->setText(Trim(value));
+  }
+}
+
 void AppSettings::AttachSubfolderBox(QLineEdit *box)
 {
   if (box && box->toolTip().isEmpty())
@@ -245,7 +262,7 @@ void AppSettings::AttachSizeBox(QComboBox *box)
     return;
   sizeBoxes_.append(box);
   box->setEditable(false);
-  box->installEventFilter(new KeylessFilter(box));
+  box->installEventFilter(new TypingFilter(box));
   connect(box, &QComboBox::activated, this, [this](int index) { SetImageSizeIndex(index); });
   connect(box, &QObject::destroyed, this, [this, box] { sizeBoxes_.removeAll(box); });
   const int index = ImageSizeIndex();
@@ -270,9 +287,11 @@ void AppSettings::AttachFormControls()
 bool AppSettings::OpenSubfolder()
 {
   const QString folder = JoinPath(PicturesFolderSetting(), Subfolder());
-  if (folder.isEmpty() || !QDir().mkpath(folder))
+  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    ShowError(QStringLiteral("Could not create directory: ") + folder);
     return false;
-  return ShellOpen(folder) != kShellNotStarted;
+  }
+  return OpenFolderForUser(folder);
 }
 
 } // namespace pictavo

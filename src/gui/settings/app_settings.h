@@ -42,7 +42,7 @@ class AppSettings : public QObject {
   Q_OBJECT
 public:
   // Creates ApplicationSettings and then OrvaneProject2 on the form (the form also becomes the
-  // parent). The switches "site=" and "services=" become the overrides.
+  // parent).
   explicit AppSettings(QWidget *form);
   ~AppSettings() override;
 
@@ -88,19 +88,24 @@ public:
   // override.
   void SetSiteOverride(const QString &prefix);
   void SetServicesOverride(const QString &prefix);
+  // The switches site= and services= the user gave: kept in the boxes the second settings file
+  // saves, so later starts without the switch use them too. Call after LoadSecondFile. An empty
+  // text keeps what the file holds.
+  void KeepSiteAddresses(const QString &site, const QString &services);
 
   // --- the controls of other panels that follow the settings
   // A subfolder box (edOutputPathInner, edOutputPathInner2): typing limited to one folder name,
   // kept equal to the others and to Subfolder().
   void AttachSubfolderBox(QLineEdit *box);
-  // A size box (cbImageSizeToSave, cbImageSizeToSave2, items "Current", "Large", "Original"): key
-  // presses are dropped; it shows the chosen size; choosing an item in it chooses that size.
+  // A size box (cbImageSizeToSave, cbImageSizeToSave2, items "Current", "Large", "Original"): typed
+  // characters are dropped (focus and list keys pass); it shows the chosen size; choosing an item in
+  // it chooses that size.
   void AttachSizeBox(QComboBox *box);
   // Attaches the boxes above found by name under the form. Also done when the form is first shown
   // (before the settings files are loaded); attaching again is harmless.
   void AttachFormControls();
   // btnOpenSubfolderClick: creates the pictures folder joined with the subfolder when missing and
-  // opens it in the file manager. False when it could not be made.
+  // opens it in the file manager. False, after telling the user, when it could not be made or shown.
   bool OpenSubfolder();
 
 signals:

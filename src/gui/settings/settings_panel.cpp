@@ -190,7 +190,7 @@ bool SettingsPanel::Close()
 
 void SettingsPanel::bOpenOutputFolderClick()
 {
-  ShellOpen(edOutputPath->text());
+  OpenFolderForUser(folderOnDisk(edOutputPath->text()));
 }
 
 } // namespace pictavo

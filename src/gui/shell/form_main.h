@@ -73,6 +73,9 @@ class TFormMain : public QMainWindow {
 public:
   struct Config {
     StartupOptions options;
+    // For this run only, never written to the settings file (the demo site); win over the switches.
+    QString runSitePrefix;
+    QString runServicesPrefix;
     // The pipeline's pauses and polls; tests give short ones.
     PipelineTiming timing;
     // The data folder (with "/"); empty: DataFolder().

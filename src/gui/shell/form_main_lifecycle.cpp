@@ -31,6 +31,7 @@
 #include "support/message_log.h"
 #include "support/messages_panel.h"
 #include "widgets/caption_panel.h"
+#include "widgets/corner_placement.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -108,10 +109,8 @@ void TFormMain::FormCreate()
   // The settings hook the window's first show (the first file and the window's place) before the
   // window's own handler runs; the panels need them for the settings panel.
   settings_ = new AppSettings(this);
-  if (!config_.options.site.isEmpty())
-    settings_->SetSiteOverride(config_.options.site);
-  if (!config_.options.services.isEmpty())
-    settings_->SetServicesOverride(config_.options.services);
+  settings_->SetSiteOverride(config_.runSitePrefix);
+  settings_->SetServicesOverride(config_.runServicesPrefix);
   buildFloatingPanels();
 
   pcPanels->setCurrentIndex(0);
@@ -147,13 +146,15 @@ void TFormMain::FormCreate()
   queueList_.setDebugMode(debugMode_);
   queueList_.setLogSink([this](const QString &m) { LogMessage(m); });
 
-  // The queue panel just below the top bar at the left edge; the messages panel towards the right.
-  panelQueueStatus->move(0, menuBar()->sizeHint().height() + panelTop->height());
+  // The queue panel over the bottom right corner, where it hides the least of a page, until the user
+  // places it; the messages panel towards the right.
+  new TCornerPlacement(panelQueueStatus, [this] { return statusBar()->height(); });
   panelMessages->move(qMax(0, width() - panelMessages->width() - 100), 400);
 
   // The second settings file comes before the pipeline, so the pictures database and the workers
   // start on the user's pictures folder (not on the default one first).
   settings_->LoadSecondFile();
+  settings_->KeepSiteAddresses(config_.options.site, config_.options.services);
   sitePrefix_ = settings_->SitePrefix();
   servicesPrefix_ = settings_->ServicesPrefix();
   debugMode_ = config_.options.debug || settings_->Debug();
@@ -479,7 +480,7 @@ void TFormMain::ActionDebugExecute()
 
 void TFormMain::ActionSettingsFolderExecute()
 {
-  ShellOpen(dataFolder_);
+  OpenFolderForUser(dataFolder_);
 }
 
 void TFormMain::ActionMaximizeMultiExecute()

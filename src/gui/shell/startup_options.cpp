@@ -23,6 +23,9 @@ StartupOptions StartupOptions::FromArguments()
   o.noMutex = HasParam(QStringLiteral("nomutex"));
   o.debug = HasParam(QStringLiteral("debug"));
   o.demo = HasParam(QStringLiteral("demo"));
+  bool portOk = false;
+  const uint port = ParamValue(QStringLiteral("demo_port")).toUInt(&portOk);
+  o.demoPort = portOk && port <= 65535 ? quint16(port) : 0;
   o.url = ParamValue(QStringLiteral("url"));
   o.site = ParamValue(QStringLiteral("site"));
   o.services = ParamValue(QStringLiteral("services"));

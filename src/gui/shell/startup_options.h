@@ -15,6 +15,7 @@ struct StartupOptions {
   bool noMutex = false;      // "nomutex": no single-instance check at all
   bool debug = false;        // "debug": debug flag and the thread-status lights
   bool demo = false;         // "demo": the demo site runs in-process; site and services point at it
+  quint16 demoPort = 0;      // "demo_port=N": the port the demo site prefers; 0: its fixed default
   QString url;               // "url=address" (or url:address): opened when the window appears
   QString site;              // "site=prefix": the photo site's address, e.g. http://www.photos.localhost:8080
   QString services;          // "services=prefix": the maker's services

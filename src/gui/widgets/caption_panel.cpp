@@ -13,8 +13,6 @@ namespace pictavo {
 
 namespace {
 
-constexpr int kVisibleMargin = 100;
-
 // Only draws the grip; the panel resizes itself from the grip's mouse events. (Qt's QSizeGrip
 // resizes the nearest window instead, and hides itself while that window is maximized.)
 class PanelGrip : public QWidget {
@@ -38,20 +36,10 @@ protected:
 
 } // namespace
 
-QPoint HeaderVisiblePosition(const QRect &panel, const QSize &client)
+QPoint HeaderVisiblePosition(const QRect &panel, const QSize &client, int captionHeight)
 {
-  int left = panel.left();
-  int top = panel.top();
-  const int width = panel.width();
-  auto firstRules = [&] {
-    top = std::max(top, 0);
-    if (left + width < kVisibleMargin)
-      left = kVisibleMargin - width;
-  };
-  firstRules();
-  top = std::min(top, client.height() - kVisibleMargin);
-  left = std::min(left, client.width() - kVisibleMargin);
-  firstRules();
+  const int left = std::max(0, std::min(panel.left(), client.width() - panel.width()));
+  const int top = std::max(0, std::min(panel.top(), client.height() - captionHeight));
   return {left, top};
 }
 
@@ -106,6 +94,14 @@ TCaptionPanelK::TCaptionPanelK(QWidget *parent) : QFrame(parent)
   layout->addWidget(content_, 1);
 
   bar_->installEventFilter(this);
+  watchParent();
+}
+
+bool TCaptionPanelK::event(QEvent *event)
+{
+  if (event->type() == QEvent::ParentChange)
+    watchParent();
+  return QFrame::event(event);
 }
 
 QString TCaptionPanelK::caption() const { return title_->text(); }
@@ -141,7 +137,30 @@ void TCaptionPanelK::MakeHeaderVisible()
   QWidget *parent = parentWidget();
   if (!parent)
     return;
-  move(HeaderVisiblePosition(geometry(), parent->size()));
+  // A panel wider than the window would leave its button outside whatever its place.
+  if (width() > parent->width())
+    resize(std::max(parent->width(), minimumWidth()), height());
+  move(HeaderVisiblePosition(geometry(), parent->size(), captionHeight()));
+}
+
+int TCaptionPanelK::captionHeight() const
+{
+  if (bar_->isHidden())
+    return 0;
+  // From the panel's top edge to the bar's bottom edge: the frame and the margin above the bar too.
+  return contentsRect().top() + layout()->contentsMargins().top() + bar_->sizeHint().height();
+}
+
+void TCaptionPanelK::watchParent()
+{
+  QWidget *parent = parentWidget();
+  if (parent == watchedParent_)
+    return;
+  if (watchedParent_)
+    watchedParent_->removeEventFilter(this);
+  watchedParent_ = parent;
+  if (parent)
+    parent->installEventFilter(this);
 }
 
 bool TCaptionPanelK::gripEvent(QEvent *event)
@@ -168,6 +187,7 @@ bool TCaptionPanelK::gripEvent(QEvent *event)
     if (!gripping_)
       return false;
     gripping_ = false;
+    MakeHeaderVisible();
     return true;
   default:
     return false;
@@ -176,6 +196,11 @@ bool TCaptionPanelK::gripEvent(QEvent *event)
 
 bool TCaptionPanelK::eventFilter(QObject *watched, QEvent *event)
 {
+  if (watched == watchedParent_ && watched != bar_) {
+    if (event->type() == QEvent::Resize && isVisible() && !dragging_)
+      MakeHeaderVisible();
+    return QFrame::eventFilter(watched, event);
+  }
   if (watched == grip_)
     return gripEvent(event) || QFrame::eventFilter(watched, event);
   if (watched != bar_)

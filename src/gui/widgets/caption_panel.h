@@ -4,11 +4,12 @@
 //
 // The caption bar shows the title and, when wanted, one button at its right end (buttonClick). The
 // panel is dragged by its caption bar; when a drag ends, MakeHeaderVisible pulls it back so its
-// caption bar can be reached again, and then mouseUp is emitted (also for a plain click on the bar).
-// Put the panel's own controls into content().
+// caption bar with its button lies inside the parent again, and then mouseUp is emitted (also for a plain
+// click on the bar). Put the panel's own controls into content().
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
@@ -17,11 +18,11 @@ class QToolButton;
 
 namespace pictavo {
 
-// Where a panel of the given geometry goes so that its caption bar stays reachable inside a client
-// area of the given size: top not below 0; at least 100 px of its width right of the left edge;
-// top not beyond client height - 100; left not beyond client width - 100; then the first two rules
-// once more (they win when the client area is smaller than the panel).
-QPoint HeaderVisiblePosition(const QRect &panel, const QSize &client);
+// Where a panel of the given geometry goes so that its whole caption bar (captionHeight high, the
+// panel's width wide, with its button at the right end) lies inside a client area of the given size:
+// left between 0 and client width - panel width, top between 0 and client height - captionHeight.
+// When the client area is smaller, the left and top edges win (0), and the caller narrows the panel.
+QPoint HeaderVisiblePosition(const QRect &panel, const QSize &client, int captionHeight);
 
 class TCaptionPanelK : public QFrame {
   Q_OBJECT
@@ -42,11 +43,15 @@ public:
 
   // The bar the panel is dragged by; its height is the caption height.
   QWidget *captionBar() const { return bar_; }
+  // From the panel's top edge to the caption bar's bottom edge (0 when the bar is hidden), also
+  // before the panel is first laid out.
+  int captionHeight() const;
   // The area below the caption bar for the panel's controls (give it a layout).
   QWidget *content() const { return content_; }
 
-  // Moves the panel by HeaderVisiblePosition within its parent's client area; nothing without a
-  // parent.
+  // Moves the panel by HeaderVisiblePosition within its parent's client area, first narrowing a
+  // panel wider than that area; nothing without a parent. Runs after every drag, every resize by
+  // the grip and, while the panel is visible, every resize of the parent.
   void MakeHeaderVisible();
 
   bool isDragging() const { return dragging_; }
@@ -64,12 +69,15 @@ signals:
   void mouseUp();
 
 protected:
+  bool event(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:
   bool gripEvent(QEvent *event);
+  // Follows the parent's resizes (the panel is given its parent after creation, too).
+  void watchParent();
 
   QWidget *bar_;
   QLabel *title_;
@@ -82,6 +90,7 @@ private:
   bool dragging_ = false;
   QPoint pressOffset_; // where in the panel the caption was grabbed
   QPoint pressGlobal_;
+  QPointer<QWidget> watchedParent_;
 };
 
 } // namespace pictavo

@@ -217,11 +217,15 @@ void TestAppSettings::sizeChoiceMirrored()
   QVERIFY(!sizes.isEmpty());
   QCOMPARE(sizes.last().at(0).toInt(), 1);
 
-  // Typing into a size box is ignored; choosing an item there chooses the size everywhere.
+  // Typing into a size box is ignored; choosing an item there (the arrow keys too) chooses the size
+  // everywhere.
   form.cbImageSizeToSave->setFocus();
-  QTest::keyClick(form.cbImageSizeToSave, Qt::Key_Down);
-  QTest::keyClicks(form.cbImageSizeToSave, "O");
+  QTest::keyClicks(form.cbImageSizeToSave, "Co");
   QCOMPARE(form.cbImageSizeToSave->currentText(), "Large");
+  QTest::keyClick(form.cbImageSizeToSave, Qt::Key_Down);
+  QCOMPARE(form.cbImageSizeToSave->currentText(), "Original");
+  QCOMPARE(form.settings->ImageSizeIndex(), 2);
+  QCOMPARE(form.cbImageSizeToSave2->currentText(), "Original");
   form.cbImageSizeToSave2->setCurrentIndex(0);
   emit form.cbImageSizeToSave2->activated(0);
   QCOMPARE(form.settings->ImageSizeIndex(), 0);

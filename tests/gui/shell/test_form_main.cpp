@@ -195,6 +195,8 @@ void TestFormMain::draggedPanelKeepsItsCaptionReachable_data()
   QTest::newRow("queue status to the right edge") << u"panelQueueStatus"_qs << 5000 << 0;
   QTest::newRow("messages above the top") << u"panelMessages"_qs << 0 << -5000;
   QTest::newRow("favorites off the left") << u"panelFavorites"_qs << -5000 << 100;
+  QTest::newRow("settings below the bottom") << u"panelSettings"_qs << 0 << 5000;
+  QTest::newRow("queue status past the bottom right") << u"panelQueueStatus"_qs << 5000 << 5000;
 }
 
 void TestFormMain::draggedPanelKeepsItsCaptionReachable()
@@ -215,11 +217,17 @@ void TestFormMain::draggedPanelKeepsItsCaptionReachable()
   QTest::mouseMove(bar, grab + QPoint(dx, dy));
   QTest::mouseRelease(bar, Qt::LeftButton, {}, grab + QPoint(dx, dy));
   const QRect r = p->geometry();
-  const QSize client = form->size();
   QVERIFY2(r.top() >= 0, qPrintable(QString::number(r.top())));
-  QVERIFY(r.left() + r.width() >= 100);
-  QVERIFY(r.top() <= client.height() - 100);
-  QVERIFY2(r.left() <= client.width() - 100, qPrintable(QString::number(r.left())));
+  QVERIFY(r.left() >= 0);
+  // The whole caption bar, its button included, lies inside the window, and the button answers.
+  const QRect barRect(bar->mapTo(form.get(), QPoint(0, 0)), bar->size());
+  QVERIFY2(
+      form->rect().contains(barRect),
+      qPrintable(
+          u"%1,%2 %3x%4"_qs.arg(barRect.x()).arg(barRect.y()).arg(barRect.width()).arg(barRect.height())));
+  QSignalSpy clicked(p, &TCaptionPanelK::buttonClick);
+  QTest::mouseClick(p->captionButton(), Qt::LeftButton);
+  QCOMPARE(clicked.count(), 1);
 }
 
 void TestFormMain::ensureBottomArea()

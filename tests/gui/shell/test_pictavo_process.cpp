@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace pictavo;
@@ -34,6 +36,7 @@ private slots:
   void installerSwitchesEndAtOnce_data();
   void installerSwitchesEndAtOnce();
   void screenshotSwitchSavesTheWindow();
+  void demoRunsOnItsPortAndLeavesTheSiteSetting();
 
 private:
   QProcess *start(const QStringList &args);
@@ -133,6 +136,48 @@ void TestPictavoProcess::screenshotSwitchSavesTheWindow()
   const QImage shot(png);
   QVERIFY(!shot.isNull());
   QVERIFY(shot.width() >= 800 && shot.height() >= 500);
+}
+
+void TestPictavoProcess::demoRunsOnItsPortAndLeavesTheSiteSetting()
+{
+  // A port this test knows to be free (never a fixed one), then the same port taken.
+  QTcpServer probe;
+  QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  const QString site = u"http://127.0.0.1:1"_qs;
+  const auto run = [&](const QStringList &extra) -> QString {
+    const QString png = env_->path(u"shot/window.png"_qs);
+    QProcess *p =
+        start(QStringList{u"nomutex"_qs, u"data="_qs + env_->dataFolder(), u"screenshot="_qs + png} + extra);
+    p->setReadChannel(QProcess::StandardOutput);
+    if (!p->waitForFinished(60000) || p->exitCode() != 0)
+      return QString();
+    return QString::fromUtf8(p->readAllStandardOutput());
+  };
+  // A demo run that also names the user's own site: the site is kept, the demo's address is not.
+  const QString second = env_->dataFolder() + u"pictavo2.ini"_qs;
+  const QString out = run({u"--demo"_qs, u"demo_port="_qs + QString::number(port), u"site="_qs + site});
+  QVERIFY2(out.contains(u"demo site: http://www.photos.localhost:%1"_qs.arg(port)), qPrintable(out));
+  const QString settings = TryReadTextFile(second).value_or(QString());
+  QVERIFY2(settings.contains(u"[edSiteAddress.Text]\r\n>"_qs + site), qPrintable(settings));
+  QVERIFY2(!settings.contains(u"[edSiteAddress.Text]\r\n>http://www.photos.localhost"_qs),
+           qPrintable(settings));
+  // The last page was a demo page on that port.
+  QVERIFY(settings.contains(u"www.photos.localhost:%1/"_qs.arg(port)));
+
+  // The port is taken now: another one, and the last page moves with the site.
+  QTcpServer squatter;
+  QVERIFY(squatter.listen(QHostAddress::LocalHost, port));
+  const QString moved = run({u"--demo"_qs, u"demo_port="_qs + QString::number(port)});
+  const QRegularExpressionMatch m =
+      QRegularExpression(u"demo site: http://www\\.photos\\.localhost:([0-9]+)"_qs).match(moved);
+  QVERIFY2(m.hasMatch(), qPrintable(moved));
+  const QString newPort = m.captured(1);
+  QVERIFY(newPort != QString::number(port));
+  const QString after = TryReadTextFile(second).value_or(QString());
+  QVERIFY2(after.contains(u"www.photos.localhost:"_qs + newPort + u'/'), qPrintable(after));
+  QVERIFY(!after.contains(u"www.photos.localhost:%1/"_qs.arg(port)));
 }
 
 QTEST_GUILESS_MAIN(TestPictavoProcess)

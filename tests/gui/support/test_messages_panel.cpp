@@ -99,7 +99,7 @@ private slots:
     f.messageLog.LogMessage(QStringLiteral("Item not found in queue: x"));
     QVERIFY(f.panel->isVisible());
     QCOMPARE(f.panel->pos(), HeaderVisiblePosition(QRect(5000, -300, f.panel->width(), f.panel->height()),
-                                                   f.window.size()));
+                                                   f.window.size(), f.panel->captionHeight()));
     QCOMPARE(messageOf(f.panel->Lines().value(0)), QStringLiteral("Item not found in queue: x"));
   }
 

@@ -52,18 +52,21 @@ private slots:
     QTest::addColumn<QRect>("panel");
     QTest::addColumn<QSize>("client");
     QTest::addColumn<QPoint>("expected");
+    // Caption bars are 20 px high here; the whole bar, with its button at the right end, stays inside.
     const QSize client(800, 600);
     QTest::newRow("inside stays") << QRect(50, 40, 300, 200) << client << QPoint(50, 40);
     QTest::newRow("above the top") << QRect(50, -30, 300, 200) << client << QPoint(50, 0);
-    QTest::newRow("off the left, 20 px left") << QRect(-280, 40, 300, 200) << client << QPoint(-200, 40);
-    QTest::newRow("exactly 100 px left") << QRect(-200, 40, 300, 200) << client << QPoint(-200, 40);
-    QTest::newRow("20 px left at the right edge") << QRect(780, 40, 300, 200) << client << QPoint(700, 40);
-    QTest::newRow("below the bottom") << QRect(50, 590, 300, 200) << client << QPoint(50, 500);
-    QTest::newRow("beyond a corner") << QRect(2000, 2000, 300, 200) << client << QPoint(700, 500);
-    QTest::newRow("above and left") << QRect(-1000, -1000, 300, 200) << client << QPoint(-200, 0);
-    // In a client area lower than 100 px the top rule wins over the bottom rule.
-    QTest::newRow("tiny client") << QRect(10, 10, 300, 200) << QSize(50, 50) << QPoint(-50, 0);
-    QTest::newRow("narrow panel") << QRect(-70, 40, 60, 200) << client << QPoint(40, 40);
+    QTest::newRow("off the left, 20 px left") << QRect(-280, 40, 300, 200) << client << QPoint(0, 40);
+    QTest::newRow("20 px left at the right edge") << QRect(780, 40, 300, 200) << client << QPoint(500, 40);
+    QTest::newRow("button just outside the right edge")
+        << QRect(510, 40, 300, 200) << client << QPoint(500, 40);
+    QTest::newRow("below the bottom") << QRect(50, 590, 300, 200) << client << QPoint(50, 580);
+    QTest::newRow("bar just inside the bottom") << QRect(50, 580, 300, 200) << client << QPoint(50, 580);
+    QTest::newRow("beyond a corner") << QRect(2000, 2000, 300, 200) << client << QPoint(500, 580);
+    QTest::newRow("above and left") << QRect(-1000, -1000, 300, 200) << client << QPoint(0, 0);
+    // In a client area smaller than the panel the left and top edges win.
+    QTest::newRow("tiny client") << QRect(10, 10, 300, 200) << QSize(50, 50) << QPoint(0, 10);
+    QTest::newRow("narrow panel") << QRect(-70, 40, 60, 200) << client << QPoint(0, 40);
   }
 
   void headerVisiblePosition()
@@ -71,18 +74,19 @@ private slots:
     QFETCH(QRect, panel);
     QFETCH(QSize, client);
     QFETCH(QPoint, expected);
-    QCOMPARE(HeaderVisiblePosition(panel, client), expected);
+    QCOMPARE(HeaderVisiblePosition(panel, client, 20), expected);
   }
 
   void dragBeyondEdge_data()
   {
     QTest::addColumn<QPoint>("delta");
     QTest::addColumn<QPoint>("expected");
-    // The panel starts at (200, 150), 300 x 200, in an 800 x 600 window.
-    QTest::newRow("left") << QPoint(-1000, 0) << QPoint(-200, 150);
-    QTest::newRow("right") << QPoint(1000, 0) << QPoint(700, 150);
+    // The panel starts at (200, 150), 300 x 200, in an 800 x 600 window. A y of -1: the caption's
+    // height (frame and bar) above the bottom edge.
+    QTest::newRow("left") << QPoint(-1000, 0) << QPoint(0, 150);
+    QTest::newRow("right") << QPoint(1000, 0) << QPoint(500, 150);
     QTest::newRow("up") << QPoint(0, -1000) << QPoint(200, 0);
-    QTest::newRow("down") << QPoint(0, 1000) << QPoint(200, 500);
+    QTest::newRow("down") << QPoint(0, 1000) << QPoint(200, -1);
     QTest::newRow("within") << QPoint(30, 20) << QPoint(230, 170);
   }
 
@@ -101,9 +105,37 @@ private slots:
 
     dragCaption(panel, delta);
 
+    if (expected.y() < 0)
+      expected.setY(window.height() - panel.captionHeight());
     QCOMPARE(panel.pos(), expected);
     QCOMPARE(mouseUp.count(), 1);
     QVERIFY(!panel.isDragging());
+    // The caption button lies whole inside the window and still answers a click.
+    const QRect button(panel.captionButton()->mapTo(&window, QPoint(0, 0)), panel.captionButton()->size());
+    QVERIFY2(window.rect().contains(button),
+             qPrintable(QStringLiteral("%1,%2").arg(button.right()).arg(button.bottom())));
+    QSignalSpy clicks(&panel, &TCaptionPanelK::buttonClick);
+    QTest::mouseClick(panel.captionButton(), Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+  }
+
+  void captionStaysInsideWhenTheWindowShrinks()
+  {
+    QWidget window;
+    window.resize(800, 600);
+    // Given its parent after creation, as the main window does with its panels.
+    TCaptionPanelK panel;
+    panel.setParent(&window);
+    panel.setGeometry(450, 350, 300, 200);
+    window.show();
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(400, 300);
+    QTRY_COMPARE(panel.pos(), QPoint(100, 300 - panel.captionHeight()));
+    // Narrower than the panel: the panel narrows, its button stays inside.
+    window.resize(200, 300);
+    QTRY_VERIFY(panel.geometry().right() < window.width());
+    QCOMPARE(panel.x(), 0);
   }
 
   void gripResizesThePanelOnly()
