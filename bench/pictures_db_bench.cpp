@@ -3,6 +3,7 @@
 
 #include "library/pictures_db.h"
 #include "library/pictures_db_file.h"
+#include "library_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,15 +30,9 @@ QString pageOf(int i)
       .arg(5000000000LL + i * 7919LL);
 }
 
-struct Library {
-  QTemporaryDir dir;
-  QString data = dir.path() + QStringLiteral("/data");
-  QString pictures = dir.path() + QStringLiteral("/pics");
-
+struct Library : bench::LibraryFolders {
   Library()
   {
-    QDir().mkpath(data);
-    QDir().mkpath(pictures);
     QByteArray images("\xEF\xBB\xBF");
     QByteArray files("\xEF\xBB\xBF");
     for (int i = 0; i < kRecords; ++i) {
@@ -46,23 +41,7 @@ struct Library {
                 QStringLiteral(" Harbour at dusk [tags] sea boats_L.jpg\r\n"))
                    .toUtf8();
     }
-    write(data + QStringLiteral("/pd_images.db"), images);
-    write(data + QStringLiteral("/pd_files.db"), files);
-  }
-  static void write(const QString &path, const QByteArray &bytes)
-  {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-  }
-  std::unique_ptr<PicturesDb> open() const
-  {
-    auto db = std::make_unique<PicturesDb>(data, pictures, dir.path());
-    PicturesDb::Hooks quiet;
-    quiet.showInfo = [](const QString &) {};
-    db->SetHooks(quiet);
-    db->Open();
-    return db;
+    writeLists(images, files);
   }
 };
 

@@ -3,6 +3,7 @@
 // Runs on the offscreen platform.
 
 #include "library/pictures_db.h"
+#include "library_fixture.h"
 #include "pipeline/pipeline_queues.h"
 #include "pipeline/selection_panel.h"
 
@@ -33,18 +34,13 @@ QString pageOf(int i)
   return QStringLiteral("/photos/user%1/%2/").arg(i % 97).arg(idOf(i));
 }
 
-struct Library {
-  QTemporaryDir dir;
-  QString data = dir.path() + QStringLiteral("/data");
-  QString pictures = dir.path() + QStringLiteral("/pics");
+struct Library : bench::LibraryFolders {
   std::unique_ptr<PicturesDb> db;
   PipelineQueues queues;
   QStringList lines;
 
   Library()
   {
-    QDir().mkpath(data);
-    QDir().mkpath(pictures);
     QByteArray images("\xEF\xBB\xBF");
     QByteArray files("\xEF\xBB\xBF");
     for (int i = 0; i < kRecords; ++i) {
@@ -57,13 +53,8 @@ struct Library {
       if (i < kLines / 2)
         QFile(file).open(QIODevice::WriteOnly);
     }
-    write(data + QStringLiteral("/pd_images.db"), images);
-    write(data + QStringLiteral("/pd_files.db"), files);
-    db = std::make_unique<PicturesDb>(data, pictures, dir.path());
-    PicturesDb::Hooks quiet;
-    quiet.showInfo = [](const QString &) {};
-    db->SetHooks(quiet);
-    db->Open();
+    writeLists(images, files);
+    db = open();
     for (int i = 0; i < 200; ++i)
       queues.q2.Add(QStringLiteral("http://www.photos.localhost") + pageOf(kRecords + i) +
                     QStringLiteral("|id:1|2||/home/u/Pictures/"));
@@ -73,12 +64,6 @@ struct Library {
       lines << pageOf(n) + QStringLiteral("|http://farm1.static.photos.localhost/1/") + keyOf(n) +
                    QStringLiteral("_t.jpg|Harbour at dusk ") + QString::number(i);
     }
-  }
-  static void write(const QString &path, const QByteArray &bytes)
-  {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
   }
   SelectionPanelContext context()
   {

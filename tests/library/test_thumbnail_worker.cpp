@@ -36,7 +36,7 @@ struct Call {
 
 class RecordingHost : public IeThumbsHost {
 public:
-  void LoadFrameFromCache(const QString &frameName, const QString &cacheFile) override
+  void LoadFrameFromCache(const QString &frameName, const QString &, const QString &cacheFile) override
   {
     QFile f(cacheFile);
     f.open(QIODevice::ReadOnly);
@@ -106,11 +106,16 @@ void TestThumbnailWorker::cacheNames_data()
 {
   QTest::addColumn<QString>("address");
   QTest::addColumn<QString>("suffix");
-  QTest::newRow("jpg") << "http://h/a/b.jpg" << ".jpg";
-  QTest::newRow("query ignored") << "http://h/a/b.PNG?x=1.gif" << ".png";
-  QTest::newRow("no extension") << "http://h/photo?id=1" << ".bin";
-  QTest::newRow("strange extension") << "http://h/a.j%2Fg" << ".bin";
-  QTest::newRow("traversal attempt") << "http://h/../../etc/passwd" << ".bin";
+  QTest::newRow("jpg") << "http://h/a/b.jpg"
+                       << ".jpg";
+  QTest::newRow("query ignored") << "http://h/a/b.PNG?x=1.gif"
+                                 << ".png";
+  QTest::newRow("no extension") << "http://h/photo?id=1"
+                                << ".bin";
+  QTest::newRow("strange extension") << "http://h/a.j%2Fg"
+                                     << ".bin";
+  QTest::newRow("traversal attempt") << "http://h/../../etc/passwd"
+                                     << ".bin";
 }
 
 void TestThumbnailWorker::cacheNames()
@@ -204,7 +209,8 @@ void TestThumbnailWorker::workerFillsFramesFromCache()
   UrlCache cache(dir.path(), site.fetcher());
   RecordingHost host;
   std::atomic<bool> appClosing = false;
-  TThreadIEThumbs worker(queue, [&](const QString &a) { return cache.FindUrlCacheFile(a); }, host, appClosing);
+  TThreadIEThumbs worker(
+      queue, [&](const QString &a) { return cache.FindUrlCacheFile(a); }, host, appClosing);
   worker.setIntervals(5, 5);
   worker.start();
   QTRY_COMPARE_WITH_TIMEOUT(host.recorded().size(), 3, 10000);
@@ -231,10 +237,13 @@ void TestThumbnailWorker::uncachedJobStaysAndOthersProceed()
   RecordingHost host;
   std::atomic<bool> appClosing = false;
   std::atomic<int> lookups = 0;
-  TThreadIEThumbs worker(queue, [&](const QString &a) {
-    ++lookups;
-    return cache.FindUrlCacheFile(a);
-  }, host, appClosing);
+  TThreadIEThumbs worker(
+      queue,
+      [&](const QString &a) {
+        ++lookups;
+        return cache.FindUrlCacheFile(a);
+      },
+      host, appClosing);
   worker.setIntervals(5, 5);
   worker.start();
   QTRY_COMPARE_WITH_TIMEOUT(host.frames(), QStringList{"fine"}, 10000);
@@ -266,7 +275,8 @@ void TestThumbnailWorker::jobReplacedMeanwhileIsKept()
     }
   };
   std::atomic<bool> appClosing = false;
-  TThreadIEThumbs worker(queue, [&](const QString &a) { return cache.FindUrlCacheFile(a); }, host, appClosing);
+  TThreadIEThumbs worker(
+      queue, [&](const QString &a) { return cache.FindUrlCacheFile(a); }, host, appClosing);
   worker.setIntervals(5, 5);
   worker.start();
   QTRY_COMPARE_WITH_TIMEOUT(host.frames(), (QStringList{"new", "old"}), 10000);
@@ -284,7 +294,8 @@ void TestThumbnailWorker::wakeEndsIdlePause()
   UrlCache cache(dir.path(), site.fetcher());
   RecordingHost host;
   std::atomic<bool> appClosing = false;
-  TThreadIEThumbs worker(queue, [&](const QString &a) { return cache.FindUrlCacheFile(a); }, host, appClosing);
+  TThreadIEThumbs worker(
+      queue, [&](const QString &a) { return cache.FindUrlCacheFile(a); }, host, appClosing);
   worker.setIntervals(600000, 5); // an idle pause far longer than the test's bound
   worker.start();
   QTRY_VERIFY_WITH_TIMEOUT(worker.isRunning(), 10000);
@@ -303,10 +314,13 @@ void TestThumbnailWorker::stopsPromptlyWhenClosing()
   RecordingHost host;
   std::atomic<bool> appClosing = false;
   std::atomic<int> lookups = 0;
-  TThreadIEThumbs worker(queue, [&](const QString &) -> std::optional<QString> {
-    ++lookups;
-    return std::nullopt;
-  }, host, appClosing);
+  TThreadIEThumbs worker(
+      queue,
+      [&](const QString &) -> std::optional<QString> {
+        ++lookups;
+        return std::nullopt;
+      },
+      host, appClosing);
   worker.setIntervals(600000, 600000);
   worker.start();
   QTRY_COMPARE_WITH_TIMEOUT(lookups.load(), 1, 10000); // now in its retry pause

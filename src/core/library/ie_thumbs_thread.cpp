@@ -8,8 +8,8 @@ namespace pictavo {
 
 TThreadIEThumbs::TThreadIEThumbs(TThreadStringList &ieThumbsQueue, CacheLookup findUrlCacheFile,
                                  IeThumbsHost &host, const std::atomic<bool> &appClosing)
-  : queue_(ieThumbsQueue), findUrlCacheFile_(std::move(findUrlCacheFile)), host_(host),
-    appClosing_(appClosing)
+    : queue_(ieThumbsQueue), findUrlCacheFile_(std::move(findUrlCacheFile)), host_(host),
+      appClosing_(appClosing)
 {
 }
 
@@ -86,7 +86,7 @@ void TThreadIEThumbs::run()
       synchTFrameName = frameName;
       if (closing())
         return;
-      host_.LoadFrameFromCache(frameName, *file);
+      host_.LoadFrameFromCache(frameName, address, *file);
       {
         // The list may have been cleared or refilled meanwhile: delete only the job we did.
         ThreadStringListLock lock(queue_);

@@ -22,8 +22,10 @@ class IeThumbsHost {
 public:
   virtual ~IeThumbsHost() = default;
   // Finds the selection panel's frame named frameName; when it still exists, hides its "loading"
-  // label and loads cacheFile into its image with a box fit.
-  virtual void LoadFrameFromCache(const QString &frameName, const QString &cacheFile) = 0;
+  // label and loads cacheFile into its image with a box fit. address is the job's thumbnail address,
+  // so a host can tell the frame of a former listing that carried the same name.
+  virtual void LoadFrameFromCache(const QString &frameName, const QString &address,
+                                  const QString &cacheFile) = 0;
 };
 
 class TThreadIEThumbs : public QThread {

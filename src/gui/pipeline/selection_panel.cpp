@@ -251,6 +251,8 @@ bool TSelectionPanel::isQueued(const TFrameThumbnail *frame, const QString &queu
 void TSelectionPanel::bRefreshStatusClick()
 {
   const QString queued = queuedText();
+  int saved = 0;
+  int inQueue = 0;
   for (TFrameThumbnail *frame : frames_) {
     if (context_.picturesDb) {
       if (frame->ImageIdx.isEmpty())
@@ -262,27 +264,18 @@ void TSelectionPanel::bRefreshStatusClick()
         frame->ImageAlreadyOnDisk = false;
       }
     }
-    frame->UpdateFrame(isQueued(frame, queued));
-  }
-  updateSummary(queued);
-}
-
-void TSelectionPanel::updateSummary(const QString &queued)
-{
-  if (frames_.empty()) {
-    lblListingStatus->clear();
-    return;
-  }
-  int saved = 0;
-  int inQueue = 0;
-  for (const TFrameThumbnail *frame : frames_) {
+    const bool isInQueue = isQueued(frame, queued);
+    frame->UpdateFrame(isInQueue);
     if (frame->ImageAlreadyOnDisk)
       ++saved;
-    else if (isQueued(frame, queued))
+    else if (isInQueue)
       ++inQueue;
   }
-  lblListingStatus->setText(
-      QStringLiteral("%1 of %2 saved, %3 queued").arg(saved).arg(frames_.size()).arg(inQueue));
+  if (frames_.empty())
+    lblListingStatus->clear();
+  else
+    lblListingStatus->setText(
+        QStringLiteral("%1 of %2 saved, %3 queued").arg(saved).arg(frames_.size()).arg(inQueue));
 }
 
 void TSelectionPanel::ImageThumbClick(TFrameThumbnail *frame)

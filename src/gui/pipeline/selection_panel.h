@@ -123,7 +123,6 @@ private:
   // The queues' lines, read once per refresh, one per text line.
   QString queuedText() const;
   bool isQueued(const TFrameThumbnail *frame, const QString &queued) const;
-  void updateSummary(const QString &queued);
   int sizeIndex() const;
   QString tagsForLines() const;
   QString folderForLines() const;

@@ -39,9 +39,7 @@ SelectionThumbnails::SelectionThumbnails(TSelectionPanel *panel, const QString &
     return http.ResultMs;
   };
   cache_ = std::make_unique<UrlCache>(cacheFolder, std::move(fetch));
-  auto lookup = [this](const QString &address) {
-    return cache_->FindUrlCacheFile(address.contains(u"http") ? address : sitePrefix_ + address);
-  };
+  auto lookup = [this](const QString &address) { return cache_->FindUrlCacheFile(absolute(address)); };
   worker_ = std::make_unique<TThreadIEThumbs>(ieThumbsQueue_, std::move(lookup), *this, appClosing_);
   worker_->start();
 }
@@ -50,6 +48,12 @@ SelectionThumbnails::~SelectionThumbnails()
 {
   worker_.reset();
   cache_.reset();
+}
+
+QString SelectionThumbnails::absolute(const QString &address) const
+{
+  // Listings may write their thumbnails site-relative.
+  return address.contains(u"http") ? address : sitePrefix_ + address;
 }
 
 void SelectionThumbnails::wake()
@@ -61,7 +65,7 @@ void SelectionThumbnails::wake()
   for (const QString &job : ieThumbsQueue_.ToList()) {
     const QString address = job.section(u'|', 1);
     if (!address.isEmpty())
-      cache_->FindUrlCacheFile(address.contains(u"http") ? address : sitePrefix_ + address);
+      cache_->FindUrlCacheFile(absolute(address));
   }
   worker_->wake();
 }
@@ -71,25 +75,9 @@ void SelectionThumbnails::setIntervals(int idleMs, int retryMs)
   worker_->setIntervals(idleMs, retryMs);
 }
 
-void SelectionThumbnails::LoadFrameFromCache(const QString &frameName, const QString &cacheFile)
+void SelectionThumbnails::LoadFrameFromCache(const QString &frameName, const QString &address,
+                                             const QString &cacheFile)
 {
-  // The job's own address, to tell the frame's current thumbnail from a job of a former listing.
-  QString address;
-  {
-    ThreadStringListLock lock(ieThumbsQueue_);
-    for (const QString &job : lock.strings()) {
-      if (job.startsWith(frameName + u'|')) {
-        const QString candidate = job.mid(frameName.size() + 1);
-        if (cache_->CacheFileName(candidate.contains(u"http") ? candidate : sitePrefix_ + candidate) ==
-            cacheFile) {
-          address = candidate;
-          break;
-        }
-      }
-    }
-  }
-  if (address.isEmpty())
-    return;
   // The picture is fitted inside the border, a few pixels in from its edge.
   const int side = qMax(1, side_.load() - 6);
   ImageHolder holder(side, side);

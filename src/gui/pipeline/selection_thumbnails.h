@@ -37,9 +37,12 @@ public:
   void setIntervals(int idleMs, int retryMs);
 
   // IeThumbsHost, on the worker's thread.
-  void LoadFrameFromCache(const QString &frameName, const QString &cacheFile) override;
+  void LoadFrameFromCache(const QString &frameName, const QString &address,
+                          const QString &cacheFile) override;
 
 private:
+  QString absolute(const QString &address) const;
+
   QPointer<TSelectionPanel> panel_;
   const QString sitePrefix_;
   const std::atomic<bool> &appClosing_;

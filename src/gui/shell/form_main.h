@@ -306,7 +306,6 @@ private:
   std::unique_ptr<Pipeline> pipeline_;
   std::unique_ptr<InstanceServer> instanceServer_;
   SelectionThumbnails *selectionThumbs_ = nullptr;
-  bool reportRunning_ = false;
   QList<TCaptionPanelK *> floatingPanels_;
 };
 

@@ -6,6 +6,7 @@
 #include "demo_catalogue.h"
 #include "demo_pictures.h"
 #include "demo_site.h"
+#include "form_test_support.h"
 #include "pipeline/frame_thumbnail.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/selection_panel.h"
@@ -13,9 +14,7 @@
 #include "recognition/page_kind_panels.h"
 #include "recognition/paging_row.h"
 #include "recognition/web_browser_k.h"
-#include "recognition/webengine_environment.h"
 #include "shell/form_main.h"
-#include "shell_test_env.h"
 #include "support/message_boxes.h"
 #include "support/user_messages.h"
 #include "widgets/caption_panel.h"
@@ -25,7 +24,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,26 +44,11 @@ constexpr int kPageTimeoutMs = 30000;
 constexpr int kSaveTimeoutMs = 120000;
 const QString kAccount = QStringLiteral("northwind"); // 66 public pictures: 4 pages of 18
 
-PipelineTiming fastTiming()
+// The saved pictures: the files under the folder but for the thumbnail cache.
+QStringList picturesUnder(const QString &folder)
 {
-  PipelineTiming t;
-  t.poll = 50ms;
-  t.failurePause = 200ms;
-  t.diskWait = 200ms;
-  t.fetchTries = 2;
-  return t;
-}
-
-QStringList filesUnder(const QString &folder)
-{
-  QStringList out;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    if (!path.contains(u"/thumbs/") && !QFileInfo(path).fileName().startsWith(u'.'))
-      out << path;
-  }
-  out.sort();
+  QStringList out = filesUnder(folder, QDir::Files);
+  out.removeIf([](const QString &path) { return path.contains(u"/thumbs/"); });
   return out;
 }
 
@@ -153,12 +136,9 @@ void TestSelectionPanel::cleanup()
 
 std::unique_ptr<TFormMain> TestSelectionPanel::openWindow(const QString &path)
 {
-  TFormMain::Config config;
-  config.options.site = site_->sitePrefix();
+  TFormMain::Config config = formConfig(*env_, site_->sitePrefix());
   config.options.services = site_->servicesPrefix();
-  config.dataFolder = env_->dataFolder();
-  config.timing = fastTiming();
-  config.listenForHandOver = false;
+  config.timing.fetchTries = 2;
   config.samplePagePath = path;
   config.thumbnailIntervals = std::pair{50, 100};
   auto form = std::make_unique<TFormMain>(config);
@@ -241,8 +221,8 @@ void TestSelectionPanel::selectAllAndSaveSelectedSavesEveryPicture()
   QVERIFY(form->labelQueueMessage->text().startsWith(u"18 images added to download queue."_qs));
   QVERIFY(panel->edImageTags2->text().isEmpty());
 
-  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures_).size() == 18 && form->pipeline()->Idle(), kSaveTimeoutMs);
-  const QStringList files = filesUnder(pictures_);
+  QTRY_VERIFY_WITH_TIMEOUT(picturesUnder(pictures_).size() == 18 && form->pipeline()->Idle(), kSaveTimeoutMs);
+  const QStringList files = picturesUnder(pictures_);
   for (int index : photostreamPage(1)) {
     const DemoPicture &picture = demoCatalogue().pictures[index];
     const auto file = std::find_if(files.begin(), files.end(), [&](const QString &f) {
@@ -435,7 +415,7 @@ void TestSelectionPanel::cancelDuringExpansionLeavesNothingForTheNextStart()
     QVERIFY(form->pipeline()->Idle());
     for (const auto &r : form->queueList().rows())
       QVERIFY2(r.status != u"waiting"_qs, qPrintable(r.caption));
-    QVERIFY(filesUnder(pictures_).isEmpty());
+    QVERIFY(picturesUnder(pictures_).isEmpty());
   }
   QVERIFY(QDir(env_->sessionFolder() + u"q1"_qs).entryList(QDir::Files).isEmpty());
   QVERIFY(QDir(env_->sessionFolder() + u"q2"_qs).entryList(QDir::Files).isEmpty());
@@ -497,12 +477,6 @@ void TestSelectionPanel::listingWithoutAltTextShowsOneNotice()
 
 int main(int argc, char **argv)
 {
-  WebEngineEnvironmentOptions web;
-  web.noGpu = true;
-  PrepareWebEngineEnvironment(web);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  TestSelectionPanel test;
-  return QTest::qExec(&test, argc, argv);
+  return RunWindowTests<TestSelectionPanel>(argc, argv);
 }
 #include "test_selection_panel.moc"

@@ -3,12 +3,15 @@
 // a private test world, and a look at the files a folder holds.
 
 #include "pipeline/pipeline_timing.h"
+#include "recognition/webengine_environment.h"
 #include "shell/form_main.h"
 #include "shell_test_env.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -38,14 +41,28 @@ inline TFormMain::Config formConfig(const ShellTestEnv &env, const QString &site
   return config;
 }
 
-inline QStringList filesUnder(const QString &folder)
+// Hidden files count by default: a transfer's leftover is one.
+inline QStringList filesUnder(const QString &folder, QDir::Filters filters = QDir::Files | QDir::Hidden)
 {
   QStringList out;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  QDirIterator it(folder, filters, QDirIterator::Subdirectories);
   while (it.hasNext())
     out << it.next();
   out.sort();
   return out;
+}
+
+// The main() of a window test: the window embeds Chromium, whose flags go in before the application
+// exists.
+template <typename Test> int RunWindowTests(int argc, char **argv)
+{
+  WebEngineEnvironmentOptions web;
+  web.noGpu = true;
+  PrepareWebEngineEnvironment(web);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  Test test;
+  return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace pictavo

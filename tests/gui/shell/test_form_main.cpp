@@ -3,69 +3,40 @@
 
 #include "demo_catalogue.h"
 #include "demo_site.h"
+#include "form_test_support.h"
 #include "pipeline/download_session.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/queue_commands.h"
 #include "pipeline/queue_lines.h"
-#include "shell/form_main.h"
-#include "shell/window_pipeline_host.h"
-#include "shell_test_env.h"
-#include "support/user_messages.h"
 #include "recognition/page_kind_panels.h"
-#include "recognition/webengine_environment.h"
 #include "settings/app_settings.h"
 #include "settings/settings_panel.h"
+#include "shell/form_main.h"
+#include "shell/window_pipeline_host.h"
 #include "support/messages_panel.h"
+#include "support/user_messages.h"
 #include "widgets/caption_panel.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
-#include <QLabel>
-#include <QToolButton>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QImage>
-#include <QUrl>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 using namespace pictavo;
 using namespace std::chrono_literals;
-
-namespace {
-
-// Port 1 on loopback: every transfer is refused at once, nothing leaves the machine.
-const QString kNowhere = QStringLiteral("http://127.0.0.1:1");
-
-PipelineTiming fastTiming()
-{
-  PipelineTiming t;
-  t.poll = 50ms;
-  t.failurePause = 200ms;
-  t.diskWait = 200ms;
-  t.fetchTries = 1;
-  return t;
-}
-
-QStringList filesUnder(const QString &folder)
-{
-  QStringList out;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext())
-    out << it.next();
-  out.sort();
-  return out;
-}
-
-} // namespace
 
 class TestFormMain : public QObject {
   Q_OBJECT
@@ -106,13 +77,7 @@ void TestFormMain::cleanup()
 
 std::unique_ptr<TFormMain> TestFormMain::makeForm(const QString &site)
 {
-  TFormMain::Config config;
-  config.options.site = site;
-  config.dataFolder = env_->dataFolder();
-  config.timing = fastTiming();
-  config.listenForHandOver = false;
-  auto form = std::make_unique<TFormMain>(config);
-  return form;
+  return std::make_unique<TFormMain>(formConfig(*env_, site));
 }
 
 void TestFormMain::firstStartCreatesFilesAndOpensSettings()
@@ -165,10 +130,10 @@ void TestFormMain::secondStartReopensTheLastAddress()
 void TestFormMain::floatingPanelsStartHiddenOverTheWindow()
 {
   auto form = makeForm();
-  const QStringList names{u"panelMessages"_qs, u"panelQueueMessage"_qs, u"panelQueueMessage2"_qs,
-                          u"panelEditTags"_qs, u"panelQueueStatus"_qs, u"panelSettings"_qs,
-                          u"panelSelectPictures"_qs, u"panelFavorites"_qs, u"cpanelPrivatePicture"_qs,
-                          u"panelSearching"_qs, u"gbImageLocalBig"_qs};
+  const QStringList names{u"panelMessages"_qs,       u"panelQueueMessage"_qs, u"panelQueueMessage2"_qs,
+                          u"panelEditTags"_qs,       u"panelQueueStatus"_qs,  u"panelSettings"_qs,
+                          u"panelSelectPictures"_qs, u"panelFavorites"_qs,    u"cpanelPrivatePicture"_qs,
+                          u"panelSearching"_qs,      u"gbImageLocalBig"_qs};
   QCOMPARE(form->floatingPanels().size(), names.size());
   for (const QString &name : names) {
     TCaptionPanelK *panel = form->floatingPanel(name);
@@ -264,13 +229,14 @@ void TestFormMain::closingWithQueuedWorkAsksNothingAndKeepsSessionFiles()
     PictureLine line{kNowhere + u"/pic%1.jpg"_qs.arg(i), u"1%1_abc picture %1"_qs.arg(i), u"O"_qs,
                      kNowhere + u"/photos/a/1%1/"_qs.arg(i), env_->path(u"pictures"_qs)};
     const QString text = FormatPictureLine(line);
-    QVERIFY(EnqueueLine(pipeline.queues(), &pipeline.session(), QueueId::Q1, SessionFileKind::SavedPicture, text));
+    QVERIFY(EnqueueLine(pipeline.queues(), &pipeline.session(), QueueId::Q1, SessionFileKind::SavedPicture,
+                        text));
     form->AddToListViewQueue(line.fileUrl, text);
   }
   QVERIFY(form->panelQueueStatus->isVisible());
   // Let the worker start on the head line.
   QTRY_VERIFY(form->queueList().count() == 3 && !form->queueList().row(2).status.isEmpty());
-  const QStringList before = filesUnder(env_->sessionFolder() + u"q1"_qs);
+  const QStringList before = filesUnder(env_->sessionFolder() + u"q1"_qs, QDir::Files);
   QCOMPARE(before.size(), 3);
 
   QElapsedTimer clock;
@@ -279,7 +245,7 @@ void TestFormMain::closingWithQueuedWorkAsksNothingAndKeepsSessionFiles()
   form.reset();
   qInfo("close and destroy with a worker in a retry: %lld ms", clock.elapsed());
   QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
-  QCOMPARE(filesUnder(env_->sessionFolder() + u"q1"_qs), before);
+  QCOMPARE(filesUnder(env_->sessionFolder() + u"q1"_qs, QDir::Files), before);
 
   // The next start finds them and offers them.
   auto again = makeForm();
@@ -322,15 +288,20 @@ void TestFormMain::windowStaysResponsiveWhileDownloading()
   QElapsedTimer clock;
   clock.start();
   ticker.start();
-  QVERIFY(EnqueueLine(pipeline.queues(), &pipeline.session(), QueueId::Q1, SessionFileKind::SavedPicture, text));
+  QVERIFY(
+      EnqueueLine(pipeline.queues(), &pipeline.session(), QueueId::Q1, SessionFileKind::SavedPicture, text));
   form->AddToListViewQueue(url, text);
-  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(env_->path(u"pictures"_qs)).size() == 1 && pipeline.queues().q1.Count() == 0,
+  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(env_->path(u"pictures"_qs), QDir::Files).size() == 1 &&
+                               pipeline.queues().q1.Count() == 0,
                            60000);
   ticker.stop();
-  qInfo("download of %lld bytes took %lld ms; timer ticks %d (every 10 ms), longest gap between ticks %lld ms",
-        QFileInfo(filesUnder(env_->path(u"pictures"_qs)).value(0)).size(), clock.elapsed(), ticks, longestGap);
+  qInfo(
+      "download of %lld bytes took %lld ms; timer ticks %d (every 10 ms), longest gap between ticks %lld ms",
+      QFileInfo(filesUnder(env_->path(u"pictures"_qs), QDir::Files).value(0)).size(), clock.elapsed(), ticks,
+      longestGap);
   QVERIFY(ticks > 0);
-  QVERIFY(form->labelDownloading->text().startsWith(u"Downloading: "_qs) || form->labelDownloading->isHidden());
+  QVERIFY(form->labelDownloading->text().startsWith(u"Downloading: "_qs) ||
+          form->labelDownloading->isHidden());
 }
 
 void TestFormMain::saveButtonSavesTheShownPicture()
@@ -361,8 +332,8 @@ void TestFormMain::saveButtonSavesTheShownPicture()
   QVERIFY(!save->isEnabled()); // until the next picture page is recognised
 
   // The saver finds the original through the zoom or sizes page, the download worker fetches it.
-  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures).size() == 1 && form.pipeline()->Idle(), 60000);
-  const QString saved = filesUnder(pictures).constFirst();
+  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures, QDir::Files).size() == 1 && form.pipeline()->Idle(), 60000);
+  const QString saved = filesUnder(pictures, QDir::Files).constFirst();
   const QString name = QFileInfo(saved).fileName();
   QVERIFY2(name.startsWith(picture.id + u'_' + picture.secret + u' '), qPrintable(name));
   QVERIFY2(name.contains(u" [tags] harbour"_qs), qPrintable(name));
@@ -373,13 +344,6 @@ void TestFormMain::saveButtonSavesTheShownPicture()
 
 int main(int argc, char **argv)
 {
-  // The window embeds Chromium: its flags go in before the application exists.
-  WebEngineEnvironmentOptions web;
-  web.noGpu = true;
-  PrepareWebEngineEnvironment(web);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  TestFormMain test;
-  return QTest::qExec(&test, argc, argv);
+  return RunWindowTests<TestFormMain>(argc, argv);
 }
 #include "test_form_main.moc"

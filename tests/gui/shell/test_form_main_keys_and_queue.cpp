@@ -13,7 +13,6 @@
 #include "recognition/page_kind_panels.h"
 #include "recognition/unrecognised_page_hint.h"
 #include "recognition/web_browser_k.h"
-#include "recognition/webengine_environment.h"
 #include "settings/app_settings.h"
 #include "settings/settings_panel.h"
 #include "support/user_messages.h"
@@ -298,12 +297,6 @@ void TestFormMainKeysAndQueue::queuePanelLeavesThePageUncovered()
 
 int main(int argc, char **argv)
 {
-  WebEngineEnvironmentOptions web;
-  web.noGpu = true;
-  PrepareWebEngineEnvironment(web);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  TestFormMainKeysAndQueue test;
-  return QTest::qExec(&test, argc, argv);
+  return RunWindowTests<TestFormMainKeysAndQueue>(argc, argv);
 }
 #include "test_form_main_keys_and_queue.moc"

@@ -13,7 +13,6 @@
 #include "pipeline/queue_lines.h"
 #include "platform/shell_commands.h"
 #include "recognition/page_kind_panels.h"
-#include "recognition/webengine_environment.h"
 #include "settings/settings_panel.h"
 #include "support/messages_panel.h"
 #include "support/user_messages.h"
@@ -217,12 +216,6 @@ void TestFormMainSettings::folderCommandsSayWhenNothingOpensAFolder()
 
 int main(int argc, char **argv)
 {
-  WebEngineEnvironmentOptions web;
-  web.noGpu = true;
-  PrepareWebEngineEnvironment(web);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  TestFormMainSettings test;
-  return QTest::qExec(&test, argc, argv);
+  return RunWindowTests<TestFormMainSettings>(argc, argv);
 }
 #include "test_form_main_settings.moc"
