@@ -40,6 +40,17 @@ public:
   }
   void ImageDownloaded(const QString &, const QImage &) override {}
   void NotEnoughDiskSpace(const QString &) override {}
+  void ShowSiteUnreachable(const QString &caption, const QString &error) override
+  {
+    std::lock_guard lock(mutex_);
+    unreachable_ << caption + u'|' + error;
+  }
+  // "caption|error" of every ShowSiteUnreachable, in order.
+  QStringList unreachable() const
+  {
+    std::lock_guard lock(mutex_);
+    return unreachable_;
+  }
   void ShowPrivatePanel(const QString &url) override
   {
     std::lock_guard lock(mutex_);
@@ -104,6 +115,7 @@ public:
 private:
   mutable std::mutex mutex_;
   QStringList logs_;
+  QStringList unreachable_;
   QList<QPair<QString, QString>> rows_;
   QHash<QString, QStringList> statuses_;
   QStringList panelShownFor_;

@@ -61,6 +61,7 @@ public:
   }
   void ShowPrivatePanel(const QString &) override {}
   void HidePrivatePanel() override {}
+  void ShowSiteUnreachable(const QString &, const QString &) override {}
   QString RenderInHiddenBrowser(const QString &, std::chrono::milliseconds) override { return QString(); }
 
   QStringList statuses(const QString &caption) const

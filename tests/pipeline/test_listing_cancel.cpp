@@ -54,6 +54,7 @@ public:
   void NotEnoughDiskSpace(const QString &) override {}
   void ShowPrivatePanel(const QString &) override {}
   void HidePrivatePanel() override {}
+  void ShowSiteUnreachable(const QString &, const QString &) override {}
   QString RenderInHiddenBrowser(const QString &, std::chrono::milliseconds) override { return QString(); }
 
   template <typename F> auto withList(F f)

@@ -109,6 +109,7 @@ private slots:
   void pagesPastTheEndAreDropped();
   void failedPagesAreDroppedAndKept_data();
   void failedPagesAreDroppedAndKept();
+  void unreachableSiteIsSaid();
   void malformedLineIsDropped();
   void approvalHoldsTheQueueUntilApproved();
   void skipDropsTheHeldPage();
@@ -374,6 +375,22 @@ void TestPageExpansionWorker::failedPagesAreDroppedAndKept()
   QCOMPARE(kept.size(), keepsPage ? 1 : 0);
   if (keepsPage)
     QVERIFY(fileText(QDir(tempFolder_).filePath(kept.first())).contains(u"</body>"_qs));
+  // A site that answered, even with an error, was reached.
+  QVERIFY2(host_->unreachable().isEmpty(), qPrintable(host_->unreachable().join(u'\n')));
+}
+
+void TestPageExpansionWorker::unreachableSiteIsSaid()
+{
+  // Port 1 on loopback: nothing answers there.
+  const QString url = u"http://127.0.0.1:1/photos/northwind/123/"_qs;
+  queuePage(url, PageKind::Picture);
+  startWorker();
+  waitUntilIdle();
+  QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(kQ2CaptionPrefix + url), kStatusFailed, kBoundMs);
+  const QStringList said = host_->unreachable();
+  QCOMPARE(said.size(), 1);
+  QVERIFY2(said.first().startsWith(kQ2CaptionPrefix + url + u'|'), qPrintable(said.first()));
+  QVERIFY(said.first().size() > (kQ2CaptionPrefix + url).size() + 1); // libcurl's words follow
 }
 
 void TestPageExpansionWorker::malformedLineIsDropped()

@@ -64,6 +64,7 @@ public:
       pipeline->pageWorker()->RequestSkip();
   }
   void HidePrivatePanel() override {}
+  void ShowSiteUnreachable(const QString &, const QString &) override {}
   QString RenderInHiddenBrowser(const QString &, std::chrono::milliseconds) override { return QString(); }
 
   QStringList saved() const

@@ -43,6 +43,7 @@ private slots:
   void doneSweepsFinishedRows_data();
   void doneSweepsFinishedRows();
   void findQueueRow();
+  void rowNoteStaysUntilTheStatusChanges();
   void cancelAndRequeueMarks();
   void rowAddressAndCopy_data();
   void rowAddressAndCopy();
@@ -187,6 +188,25 @@ void TestQueueListModel::findQueueRow()
   QCOMPARE(notes, (QStringList{u"Item not found in queue: http://SAME"_qs,
                                u"Item not found in queue: http://sam"_qs}));
   QCOMPARE(model.count(), 3);
+}
+
+void TestQueueListModel::rowNoteStaysUntilTheStatusChanges()
+{
+  QueueListModel model;
+  fill(model, {u"http://a:failed"_qs});
+  const QModelIndex status = model.index(0, QueueListModel::StatusColumn);
+  model.SetRowNote(u"http://a"_qs, u"cannot reach the photo site: x"_qs);
+  // Shown beside the status, which itself stays what the worker set: the list's rules still see "failed".
+  QCOMPARE(status.data().toString(), u"failed: cannot reach the photo site: x"_qs);
+  QCOMPARE(status.data(Qt::ToolTipRole).toString(), u"cannot reach the photo site: x"_qs);
+  QCOMPARE(model.row(0).status, kStatusFailed);
+  QVERIFY(model.RowClipboardText(0).contains(u"failed: cannot reach"_qs));
+  // The same status again keeps the note; the next try's status clears it.
+  model.SetListViewQueueStatus(u"http://a"_qs, kStatusFailed);
+  QVERIFY(!model.row(0).note.isEmpty());
+  model.SetListViewQueueStatus(u"http://a"_qs, kStatusWorking);
+  QCOMPARE(status.data().toString(), kStatusWorking);
+  QVERIFY(!status.data(Qt::ToolTipRole).isValid());
 }
 
 void TestQueueListModel::cancelAndRequeueMarks()

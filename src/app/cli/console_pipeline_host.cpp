@@ -135,6 +135,17 @@ void ConsoleHost::NotEnoughDiskSpace(const QString &picturesFolder)
     message(report);
 }
 
+void ConsoleHost::ShowSiteUnreachable(const QString &, const QString &error)
+{
+  const QString text = SiteUnreachableText(error);
+  {
+    std::lock_guard lock(mutex_);
+    if (text == lastMessage_)
+      return;
+  }
+  message(text);
+}
+
 void ConsoleHost::ShowPrivatePanel(const QString &url)
 {
   {

@@ -44,6 +44,7 @@ public:
   void SetListViewQueueStatus(const QString &caption, const QString &status) override;
   void ImageDownloaded(const QString &fn, const QImage &preview) override;
   void NotEnoughDiskSpace(const QString &picturesFolder) override;
+  void ShowSiteUnreachable(const QString &caption, const QString &error) override;
   void ShowPrivatePanel(const QString &url) override;
   void HidePrivatePanel() override;
   QString RenderInHiddenBrowser(const QString &url, std::chrono::milliseconds wait) override;

@@ -67,6 +67,7 @@ CurlTransfer::End CurlTransfer::perform(const Callbacks &callbacks, const Limits
   lastMoved_ = -1;
   lastMoveTime_ = std::chrono::steady_clock::now();
   errorText_.clear();
+  unreachable_ = false;
 
   if (upload_) {
     curl_easy_setopt(handle_, CURLOPT_POST, 1L);
@@ -96,6 +97,8 @@ CurlTransfer::End CurlTransfer::perform(const Callbacks &callbacks, const Limits
         reason_ = End::Failed;
     }
     errorText_ = QString::fromUtf8(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(rc)).trimmed();
+    unreachable_ = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
+                   rc == CURLE_COULDNT_RESOLVE_PROXY;
   }
   callbacks_ = nullptr;
   upload_ = nullptr;

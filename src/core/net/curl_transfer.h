@@ -63,6 +63,9 @@ public:
 
   // libcurl's text for the last failure (no header or cookie ever appears in it).
   QString errorText() const { return errorText_; }
+  // The last failure was that no connection could be made at all (the host name did not resolve,
+  // or nothing answered at its address), as opposed to a connection that went wrong.
+  bool unreachable() const { return unreachable_; }
   long statusCode() const;
   // The announced body length of the final reply, -1 when none was announced.
   qint64 announcedLength() const;
@@ -80,6 +83,7 @@ private:
   bool cookieEngineOn_ = false;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   QString errorText_;
+  bool unreachable_ = false;
 
   // State of the running transfer.
   const Callbacks *callbacks_ = nullptr;

@@ -314,10 +314,10 @@ void TIEHttp::run(Sink &sink)
   if (StatusCode == 0)
     StatusCode = int(transfer_.statusCode());
 
-  auto fail = [&](const QString &message) {
+  auto fail = [&](const QString &message, bool unreachable = false) {
     ResultMs.clear();
     ResultSl.clear();
-    throw EIEHttpError(message);
+    throw EIEHttpError(message, unreachable);
   };
   if (httpError || (end == CurlTransfer::End::Done && StatusCode >= 400))
     fail(QStringLiteral("HTTP %1 %2").arg(StatusCode).arg(QString::fromLatin1(reason)).trimmed());
@@ -335,7 +335,7 @@ void TIEHttp::run(Sink &sink)
     fail(sink.writeFailed && sink.file ? sink.file->errorString()
                                        : QStringLiteral("The reply could not be stored"));
   if (end != CurlTransfer::End::Done)
-    fail(transfer_.errorText());
+    fail(transfer_.errorText(), transfer_.unreachable());
 
   if (sink.memory) {
     if (!UnzipMethod.isEmpty()) {

@@ -22,13 +22,18 @@ namespace pictavo {
 // or cookie value.
 class EIEHttpError : public std::runtime_error {
 public:
-  explicit EIEHttpError(const QString &message) : std::runtime_error(message.toStdString()), message_(message)
+  explicit EIEHttpError(const QString &message, bool unreachable = false)
+      : std::runtime_error(message.toStdString()), message_(message), unreachable_(unreachable)
   {
   }
   QString message() const { return message_; }
+  // No connection could be made at all: the host is unknown or nothing answers there. The user
+  // then needs to hear about the site, not about one picture.
+  bool unreachable() const { return unreachable_; }
 
 private:
   QString message_;
+  bool unreachable_ = false;
 };
 
 class TIEHttp {

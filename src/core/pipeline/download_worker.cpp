@@ -276,6 +276,7 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
                            QStringLiteral(".part");
 
   bool arrived = false;
+  QString unreachableError; // the last try could not connect at all
   for (int attempt = 0; attempt < timing_.fetchTries && !flags_.appClosing(); ++attempt) {
     try {
       ie1.ExecuteToFile(line.fileUrl, partPath);
@@ -283,6 +284,7 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
       break;
     } catch (const EIEHttpError &e) {
       ie1.ResultSl.clear();
+      unreachableError = e.unreachable() ? e.message() : QString();
       log(QStringLiteral("connection reset: url: ") + line.fileUrl + QStringLiteral(", error: ") +
           e.message());
     }
@@ -308,6 +310,8 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
     // Nothing usable came (an empty body counts as a failure, never as an empty picture).
     QFile::remove(partPath);
     rowStatus(kStatusFailed);
+    if (!unreachableError.isEmpty())
+      host_.ShowSiteUnreachable(line.fileUrl, unreachableError);
     return Outcome::Retry;
   }
 

@@ -134,7 +134,10 @@ TThreadQueue2::Round TThreadQueue2::workHead(TIEHttp &ie1, const QString &head)
   }
   if (fetched.html.isEmpty()) {
     const QString message = kPageFailedPrefix + url + QStringLiteral(", error=") + fetched.error;
-    return failPage(head, url, message, message);
+    const Round round = failPage(head, url, message, message);
+    if (fetched.unreachable)
+      host_.ShowSiteUnreachable(kQ2CaptionPrefix + url, fetched.error);
+    return round;
   }
   if (!passApproval(head, url, fetched.html))
     return Round::Next;
@@ -171,6 +174,7 @@ TThreadQueue2::Fetched TThreadQueue2::fetch(TIEHttp &ie1, const QString &url)
       ie1.ResultMs.clear();
       ie1.ResultSl.clear();
       fetched.error = e.message();
+      fetched.unreachable = e.unreachable();
       log(fetched.error);
     }
   }

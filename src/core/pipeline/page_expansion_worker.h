@@ -91,6 +91,7 @@ private:
     QString html;
     QByteArray bytes; // the body as it came (empty for a rendered page)
     QString error;
+    bool unreachable = false; // the last try could not connect at all
   };
 
   Round workHead(TIEHttp &ie1, const QString &head);

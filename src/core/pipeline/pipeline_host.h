@@ -41,6 +41,10 @@ public:
   // A picture was saved as fn: the pictures library's ImageDownloaded (PicturesDb) with the preview,
   // and the refresh of the selection panel when it is shown. The row's "done" comes separately.
   virtual void ImageDownloaded(const QString &fn, const QImage &preview) = 0;
+  // No connection to the photo site could be made: say so where the user looks (SiteUnreachableText
+  // gives the words), on the row with this caption (empty: the picture has no row yet) and in the
+  // status bar. The row keeps the status the worker gave it.
+  virtual void ShowSiteUnreachable(const QString &caption, const QString &error) = 0;
   // The volume holding picturesFolder is nearly full; NotEnoughDiskSpaceReport gives the text and
   // whether to log it.
   virtual void NotEnoughDiskSpace(const QString &picturesFolder) = 0;

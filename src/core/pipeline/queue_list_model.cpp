@@ -40,6 +40,16 @@ void QueueListModel::SetListViewQueueStatus(const QString &s, const QString &sta
     CleanupQueueList(0);
 }
 
+void QueueListModel::SetRowNote(const QString &s, const QString &note)
+{
+  const int index = FindQueueRow(s);
+  if (index < 0 || rows_[index].note == note)
+    return;
+  rows_[index].note = note;
+  const QModelIndex cell = this->index(index, StatusColumn);
+  emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
 int QueueListModel::FindQueueRow(const QString &text)
 {
   for (int i = 0; i < count(); ++i)
@@ -103,7 +113,7 @@ QString QueueListModel::RowClipboardText(int row) const
   if (row < 0 || row >= count())
     return QString();
   const QueueRow &r = rows_[row];
-  return r.caption + u'\n' + r.status + u'\n' + r.details;
+  return r.caption + u'\n' + statusText(r) + u'\n' + r.details;
 }
 
 void QueueListModel::setRowStatus(int index, const QString &status)
@@ -111,8 +121,9 @@ void QueueListModel::setRowStatus(int index, const QString &status)
   if (rows_[index].status == status)
     return;
   rows_[index].status = status;
+  rows_[index].note.clear();
   const QModelIndex cell = this->index(index, StatusColumn);
-  emit dataChanged(cell, cell, {Qt::DisplayRole});
+  emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 void QueueListModel::removeMarked(const QList<bool> &marked)
@@ -145,19 +156,28 @@ int QueueListModel::columnCount(const QModelIndex &parent) const
 
 QVariant QueueListModel::data(const QModelIndex &index, int role) const
 {
-  if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole)
+  if (!index.isValid() || index.row() >= count())
     return QVariant();
   const QueueRow &r = rows_[index.row()];
+  if (role == Qt::ToolTipRole && index.column() == StatusColumn && !r.note.isEmpty())
+    return r.note;
+  if (role != Qt::DisplayRole)
+    return QVariant();
   switch (index.column()) {
   case PictureColumn:
     return r.caption;
   case StatusColumn:
-    return r.status;
+    return statusText(r);
   case DetailsColumn:
     return r.details;
   default:
     return QVariant();
   }
+}
+
+QString QueueListModel::statusText(const QueueRow &row)
+{
+  return row.note.isEmpty() ? row.status : row.status + u": "_qs + row.note;
 }
 
 QVariant QueueListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -37,6 +37,9 @@ struct QueueRow {
   QString caption; // a q1 line's fileUrl, or "Q2: " and a q2 line's pageUrl
   QString status;
   QString details; // the whole queue line
+  // Why the row stands as it does, when the status alone does not say (the site cannot be
+  // reached); shown beside the status and gone with the next status change.
+  QString note;
   bool operator==(const QueueRow &) const = default;
 };
 
@@ -61,6 +64,8 @@ public:
   // Sets the status of the row FindQueueRow(s) gives. A "done" outside debug mode then removes
   // every finished row. A row no longer listed only leaves the "not found" note.
   void SetListViewQueueStatus(const QString &s, const QString &status);
+  // Puts a note beside the status of the row FindQueueRow(s) gives; the status stays.
+  void SetRowNote(const QString &s, const QString &note);
   // The first row from the top whose caption equals text (case-sensitive); -1 and the note
   // "Item not found in queue: " + text when none does.
   int FindQueueRow(const QString &text);
@@ -91,6 +96,8 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+  // The status as shown: with the note after it when there is one.
+  static QString statusText(const QueueRow &row);
   // Removes the rows whose flag is set, one notification per run of neighbours, bottom run first.
   void removeMarked(const QList<bool> &marked);
 

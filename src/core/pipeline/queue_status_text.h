@@ -16,6 +16,12 @@ inline const QString kPausedPreparingText = QStringLiteral("--PAUSED-- click res
 inline const QString kAllQueuedDownloadedText = QStringLiteral("All queued images have been downloaded");
 inline const QString kItemNotFoundInQueue = QStringLiteral("Item not found in queue: ");
 
+// "cannot reach the photo site: " and the transfer's error.
+inline QString SiteUnreachableText(const QString &error)
+{
+  return QStringLiteral("cannot reach the photo site: ") + error;
+}
+
 // The transfer text, then " (N images left)" when q1 holds more than one line and
 // " (+N pending pages)" when q2 does, behind "Downloading: " or, while paused, "-PAUSED-: ".
 QString DownloadStatusText(const QString &transferText, int q1Count, int q2Count, bool paused);

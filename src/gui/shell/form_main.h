@@ -128,6 +128,8 @@ public:
   void SetListViewQueueStatus(const QString &caption, const QString &status);
   void ImageDownloaded(const QString &fn, const QImage &preview);
   void NotEnoughDiskSpace(const QString &picturesFolder);
+  // "cannot reach the photo site: ..." on the row (when it has one) and in the status bar.
+  void ShowSiteUnreachable(const QString &caption, const QString &error);
   void ShowPrivatePanel(const QString &url);
   void HidePrivatePanel();
   // "Save picture": a picture saver for the page shown, at the size, tags and subfolder chosen.

@@ -110,6 +110,14 @@ void TFormMain::ImageDownloaded(const QString &fn, const QImage &preview)
     selectionPanel->bRefreshStatusClick();
 }
 
+void TFormMain::ShowSiteUnreachable(const QString &caption, const QString &error)
+{
+  const QString text = SiteUnreachableText(error);
+  statusPage->setText(text);
+  if (!caption.isEmpty())
+    queueList_.SetRowNote(caption, text);
+}
+
 void TFormMain::NotEnoughDiskSpace(const QString &picturesFolder)
 {
   const QString newest = panelMessages->Lines().value(0);

@@ -75,6 +75,11 @@ void WindowPipelineHost::NotEnoughDiskSpace(const QString &picturesFolder)
   onGuiThread([&](TFormMain &f) { f.NotEnoughDiskSpace(picturesFolder); });
 }
 
+void WindowPipelineHost::ShowSiteUnreachable(const QString &caption, const QString &error)
+{
+  onGuiThread([&](TFormMain &f) { f.ShowSiteUnreachable(caption, error); });
+}
+
 void WindowPipelineHost::ShowPrivatePanel(const QString &url)
 {
   onGuiThread([&](TFormMain &f) { f.ShowPrivatePanel(url); });

@@ -9,6 +9,7 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/queue_commands.h"
 #include "pipeline/queue_lines.h"
+#include "pipeline/queue_list_model.h"
 #include "recognition/main_browser_handlers.h"
 #include "recognition/page_kind_panels.h"
 #include "recognition/unrecognised_page_hint.h"
@@ -28,6 +29,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QToolButton>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -97,6 +99,8 @@ private slots:
   void deletingTheRowInTransferLeavesNothing();
   void restrictedPageSaysItNeedsApproval();
   void queuePanelLeavesThePageUncovered();
+  void unreachableSiteIsSaidOnTheRowAndInTheStatusBar_data();
+  void unreachableSiteIsSaidOnTheRowAndInTheStatusBar();
 
 private:
   std::unique_ptr<TFormMain> openOn(DemoSite &site, const QString &pagePath);
@@ -224,10 +228,51 @@ void TestFormMainKeysAndQueue::deletingTheRowInTransferLeavesNothing()
   QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures).size() == 1 && pipeline.Idle(), 60000);
   const QString saved = filesUnder(pictures).constFirst();
   QVERIFY2(QFileInfo(saved).fileName().startsWith(next.id), qPrintable(saved));
+  // The file takes its name before the worker reports it to the library: wait for the report.
+  QTRY_VERIFY(!pipeline.picturesDb().FindLocalFile(next.id + u'_' + next.secret).isEmpty());
   QVERIFY(pipeline.picturesDb().FindLocalFile(slow.id + u'_' + slow.secret).isEmpty());
-  QVERIFY(!pipeline.picturesDb().FindLocalFile(next.id + u'_' + next.secret).isEmpty());
   QCOMPARE(form->queueList().row(form->queueList().count() - 1).status, u"canceled"_qs);
   QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
+}
+
+void TestFormMainKeysAndQueue::unreachableSiteIsSaidOnTheRowAndInTheStatusBar_data()
+{
+  QTest::addColumn<bool>("picturePage");
+  QTest::newRow("a picture file") << false;
+  QTest::newRow("a picture page") << true;
+}
+
+void TestFormMainKeysAndQueue::unreachableSiteIsSaidOnTheRowAndInTheStatusBar()
+{
+  QFETCH(bool, picturePage);
+  DemoSite site;
+  QVERIFY(site.start());
+  auto form = openOn(site, QUrl(site.picturePageUrl(demoCatalogue().pictures.first())).path());
+  QVERIFY(form);
+  Pipeline &pipeline = *form->pipeline();
+  const QString pictures = env_->path(u"pictures"_qs);
+  pipeline.setFolders(pictures, QString());
+
+  // Nothing answers at the address the line names.
+  QString caption;
+  if (picturePage) {
+    const QString page = kNowhere + u"/photos/orvane/123/"_qs;
+    QCOMPARE(pipeline.QueuePicturePage(form->queueList(), page, 0, QString(), pictures), Pipeline::QueueResult::Queued);
+    caption = u"Q2: "_qs + page;
+  } else {
+    caption = kNowhere + u"/123_abc_o.jpg"_qs;
+    const QString text = FormatPictureLine(PictureLine{caption, u"123_abc away"_qs, u"O"_qs,
+                                                       kNowhere + u"/photos/orvane/123/"_qs, pictures});
+    QVERIFY(EnqueueLine(pipeline.queues(), &pipeline.session(), QueueId::Q1, SessionFileKind::SavedPicture, text));
+    form->AddToListViewQueue(caption, text);
+  }
+  const QString said = u"cannot reach the photo site: "_qs;
+  const QAbstractItemModel *rows = form->lvQueue->model();
+  const auto rowStatus = [&] { return rows->index(0, QueueListModel::StatusColumn).data().toString(); };
+  QTRY_VERIFY2_WITH_TIMEOUT(rowStatus().startsWith(u"failed: "_qs + said), qPrintable(rowStatus()), 30000);
+  QCOMPARE(rows->index(0, QueueListModel::PictureColumn).data().toString(), caption);
+  QVERIFY(form->queueList().row(0).status == kStatusFailed || form->queueList().row(0).status == kStatusWorking);
+  QVERIFY2(form->statusPage->text().startsWith(said), qPrintable(form->statusPage->text()));
 }
 
 void TestFormMainKeysAndQueue::restrictedPageSaysItNeedsApproval()

@@ -23,6 +23,7 @@ FetchedPageText FetchPageText(const QString &address, const QString &reportPrefi
   http.Timeout = env.timeoutSeconds;
   http.SetAbortFlag(env.closing);
   const auto closing = [&env] { return env.closing && env.closing->load(); };
+  bool unreachable = false;
   for (int attempt = 0; attempt < std::max(1, env.fetchTries) && !closing(); ++attempt) {
     try {
       http.Execute();
@@ -31,6 +32,7 @@ FetchedPageText FetchPageText(const QString &address, const QString &reportPrefi
       http.ResultMs.clear();
       http.ResultSl.clear();
       result.error = e.message();
+      unreachable = e.unreachable();
       reports(reportPrefix + result.error);
     }
   }
@@ -44,6 +46,8 @@ FetchedPageText FetchPageText(const QString &address, const QString &reportPrefi
   AppendStampedLine(env.flickrLogPath, QStringLiteral("URL failed (L/O): ") + address +
                                            QStringLiteral(", error=") + result.error);
   reports(reportPrefix + result.error);
+  if (unreachable && env.unreachable)
+    env.unreachable(result.error);
   return result;
 }
 

@@ -24,6 +24,8 @@ struct SaverEnvironment {
   int timeoutSeconds = 90;
   // Every error report, in order (the worker posts it to the messages and then waits).
   std::function<void(const QString &)> report;
+  // The last try of a fetch could not connect to the site at all (the error as libcurl says it).
+  std::function<void(const QString &)> unreachable;
   // True while a cancel of either queue is in progress: the picture is then not queued.
   std::function<bool()> cancelInProgress;
   // The owner's closing flag (may be null): once set, a running fetch stops and no try follows, so

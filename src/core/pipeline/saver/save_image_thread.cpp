@@ -32,6 +32,8 @@ TThreadSaveImage::TThreadSaveImage(Context context)
       dataFolder_(std::move(context.dataFolder))
 {
   environment_.report = [this](const QString &text) { ThreadSynchMessage(text); };
+  // The picture has no row until its address is found.
+  environment_.unreachable = [this](const QString &error) { host_.ShowSiteUnreachable(QString(), error); };
   // A cancel since the run began counts as in progress: the picture was on its way when the user
   // canceled, and the cancel may have passed already when it would reach q1.
   environment_.cancelInProgress = [this] { return !mayQueue(); };
