@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev
   libbenchmark-dev
+  help2man bash-completion
   fonts-dejavu-core
 )
 

@@ -9,6 +9,9 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QRegularExpression>
+#include <QJsonObject>
+#include <QJsonDocument>
 
 #include <csignal>
 
@@ -50,7 +53,13 @@ private slots:
   void saveSetAtOriginalThenNothing();
   void failedPictureStaysForResume();
   void unreadableAddressFails();
+  void privatePictureSkipped_data();
   void privatePictureSkipped();
+  void jsonLinesMatchTheFiles();
+  void plainAndQuietOutput();
+  void helpAndUnknownOptions_data();
+  void helpAndUnknownOptions();
+  void version();
   void interruptKeepsWorkInSession_data();
   void interruptKeepsWorkInSession();
   void sessionsListAndDiscard();
@@ -141,19 +150,141 @@ void TestPipelineCommands::unreadableAddressFails()
   QVERIFY2(r.out.contains(u"failed: "_qs + missing), qPrintable(r.out));
 }
 
+void TestPipelineCommands::privatePictureSkipped_data()
+{
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<bool>("keptInSession");
+  // The test's standard input is a pipe, as in a script or a cron job.
+  QTest::newRow("no terminal to approve at") << QStringList{} << true;
+  QTest::newRow("--skip-private") << QStringList{u"--skip-private"_qs} << false;
+}
+
 void TestPipelineCommands::privatePictureSkipped()
 {
-  const DemoPicture &p = firstPicture(u"harbourlight"_qs, [](const DemoPicture &p) { return p.isPrivate; });
-  const DemoPicture &q = firstPicture(u"harbourlight"_qs, [](const DemoPicture &p) { return !p.isPrivate; });
-  const QString page = site_.picturePageUrl(p);
-  const CliResult r = RunCli(QStringList{u"save"_qs, u"--skip-private"_qs} + common() +
-                             QStringList{page, site_.picturePageUrl(q)});
-  QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-  QVERIFY2(r.err.contains(u"A private picture needs your approval to be downloaded."_qs), qPrintable(r.err));
-  QVERIFY2(r.err.contains(u"page: "_qs + page), qPrintable(r.err));
-  QVERIFY2(r.out.contains(u"1 saved, 0 already present, 0 failed, 1 private skipped"_qs), qPrintable(r.out));
-  QCOMPARE(CheckSavedPictures(site_, {q}, 0, QString(), pictures(), data()), QString());
-  QCOMPARE(queueFileCount(data()), 0);
+  QFETCH(QStringList, options);
+  QFETCH(bool, keptInSession);
+  // The first page of the photostream holds one private picture among 18.
+  const QList<int> firstPage = demoCatalogue().account(u"harbourlight"_qs)->pictures.mid(0, 18);
+  QList<DemoPicture> expected = CataloguePictures(firstPage);
+  const auto isPrivate = [](const DemoPicture &p) { return p.isPrivate; };
+  const auto privateOne = std::find_if(expected.cbegin(), expected.cend(), isPrivate);
+  QVERIFY(privateOne != expected.cend());
+  const QString page = site_.picturePageUrl(*privateOne);
+  expected.removeIf(isPrivate);
+
+  const CliResult r = RunCli(QStringList{u"save"_qs, u"--pages"_qs, u"1"_qs} + options + common() +
+                             QStringList{site_.sitePrefix() + u"/photos/harbourlight/"_qs});
+  QCOMPARE(r.exitCode, 1);
+  QVERIFY2(r.out.contains(u"skipped, needs approval in the browser: "_qs + page), qPrintable(r.out));
+  QVERIFY2(r.out.contains(QStringLiteral("%1 saved, 0 already present, 0 failed, 1 private skipped")
+                              .arg(expected.size())),
+           qPrintable(r.out));
+  QCOMPARE(CheckSavedPictures(site_, expected, 0, QString(), pictures(), data()), QString());
+  // Skipped for want of an approval, the page waits in the session for a run that can get one.
+  QCOMPARE(queueFileCount(data()), keptInSession ? 1 : 0);
+}
+
+void TestPipelineCommands::jsonLinesMatchTheFiles()
+{
+  const DemoSet &set = setNamed(u"mira_k"_qs, u"Every third"_qs);
+  const QString address = site_.sitePrefix() + u"/photos/mira_k/sets/"_qs + set.id + u'/';
+  const int count = int(set.pictures.size());
+  {
+    const QString expectedStatus = u"saved"_qs;
+    const CliResult r = RunCli(QStringList{u"save"_qs, u"--json"_qs, u"--all-pages"_qs} + common() +
+                               QStringList{address});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), count + 1);
+    QSet<QString> files;
+    for (const QString &line : lines.mid(0, count)) {
+      QJsonParseError error;
+      const QJsonObject o = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+      QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
+      QCOMPARE(o.value(u"status"_qs).toString(), expectedStatus);
+      const QString file = o.value(u"file"_qs).toString();
+      QVERIFY2(QFileInfo(file).isFile(), qPrintable(line));
+      QCOMPARE(qint64(o.value(u"bytes"_qs).toDouble()), QFileInfo(file).size());
+      const QString key = o.value(u"key"_qs).toString();
+      QVERIFY2(!key.isEmpty() && QFileInfo(file).fileName().startsWith(key + u' '), qPrintable(line));
+      QVERIFY2(o.value(u"pageUrl"_qs).toString().startsWith(site_.sitePrefix()), qPrintable(line));
+      QVERIFY(o.value(u"error"_qs).isNull());
+      files.insert(QFileInfo(file).canonicalFilePath());
+    }
+    QCOMPARE(files.size(), count);
+    QCOMPARE(VisibleFileCount(pictures()), count);
+    const QJsonObject summary = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    QVERIFY2(summary.value(u"summary"_qs).toBool(), qPrintable(lines.last()));
+    QCOMPARE(summary.value(expectedStatus).toInt(), count);
+    QCOMPARE(summary.value(u"exitStatus"_qs).toInt(), 0);
+  }
+}
+
+void TestPipelineCommands::plainAndQuietOutput()
+{
+  const DemoPicture &p = firstPicture(u"northwind"_qs, [](const DemoPicture &p) { return p.markup == 2; });
+  const DemoPicture &q = firstPicture(u"northwind"_qs, [&](const DemoPicture &x) { return x.id != p.id; });
+  // Not on a terminal: one plain line per saved picture, and no progress line redrawn in place.
+  const CliResult plain = RunCli(QStringList{u"save"_qs} + common() + QStringList{site_.picturePageUrl(p)});
+  QVERIFY2(plain.exitCode == 0, qPrintable(plain.err));
+  const QStringList saved = plain.out.split(u'\n').filter(QRegularExpression(u"^saved /"_qs));
+  QCOMPARE(saved.size(), 1);
+  QVERIFY(QFileInfo(saved.first().mid(6)).isFile());
+  QVERIFY(!plain.err.contains(u'\r'));
+  // Quiet: nothing at all when nothing fails; the failure alone when one does.
+  const CliResult quiet =
+      RunCli(QStringList{u"save"_qs, u"--quiet"_qs} + common() + QStringList{site_.picturePageUrl(q)});
+  QVERIFY2(quiet.exitCode == 0, qPrintable(quiet.err));
+  QCOMPARE(quiet.out, QString());
+  QCOMPARE(VisibleFileCount(pictures()), 2);
+  const QString missing = site_.sitePrefix() + u"/photos/northwind/9999999999/"_qs;
+  const CliResult failed = RunCli(QStringList{u"save"_qs, u"-q"_qs} + common() + QStringList{missing});
+  QCOMPARE(failed.exitCode, 1);
+  QVERIFY2(failed.out.contains(u"failed: "_qs + missing), qPrintable(failed.out));
+  QVERIFY2(!failed.out.contains(u"saved"_qs), qPrintable(failed.out));
+}
+
+void TestPipelineCommands::helpAndUnknownOptions_data()
+{
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("option"); // one of the command's own options, listed by --help
+  QTest::newRow("save") << u"save"_qs << u"--all-pages"_qs;
+  QTest::newRow("sessions") << u"sessions"_qs << u"--resume"_qs;
+  QTest::newRow("inspect") << u"inspect"_qs << u"--url ADDRESS"_qs;
+  QTest::newRow("search") << u"search"_qs << u"--pictures DIR"_qs;
+  QTest::newRow("tags") << u"tags"_qs << u"-h, --help"_qs;
+  QTest::newRow("rate") << u"rate"_qs << u"--services URL"_qs;
+  QTest::newRow("db") << u"db"_qs << u"--pictures DIR"_qs;
+  QTest::newRow("thumb") << u"thumb"_qs << u"--fit MODE"_qs;
+}
+
+void TestPipelineCommands::helpAndUnknownOptions()
+{
+  QFETCH(QString, command);
+  QFETCH(QString, option);
+  for (const QString &help : {u"--help"_qs, u"-h"_qs}) {
+    const CliResult r = RunCli({command, help});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith(u"usage: pictavo-cli "_qs + command), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"\n  "_qs + option), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"130  interrupted"_qs), qPrintable(r.out));
+  }
+  const CliResult bad = RunCli({command, u"--bogus"_qs, u"x"_qs});
+  QCOMPARE(bad.exitCode, 2);
+  QVERIFY2(bad.err.contains(u"usage: pictavo-cli "_qs + command), qPrintable(bad.err));
+  QCOMPARE(bad.out, QString());
+}
+
+void TestPipelineCommands::version()
+{
+  for (const QString &asked : {u"--version"_qs, u"version"_qs}) {
+    const CliResult r = RunCli({asked});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(QRegularExpression(u"^pictavo-cli \\d+\\.\\d+\\.\\d+ \\(built \\d{4}-\\d\\d-\\d\\d\\)\n$"_qs)
+                 .match(r.out)
+                 .hasMatch(),
+             qPrintable(r.out));
+  }
 }
 
 void TestPipelineCommands::interruptKeepsWorkInSession_data()

@@ -116,8 +116,8 @@ void TestInspectCommand::refusesBadInput_data()
   QTest::newRow("missing file") << QStringList{fixturePath("no_such_page.html")} << "cannot read";
   QTest::newRow("no file") << QStringList{"--url", "http://x/"} << "no page given";
   QTest::newRow("option without value")
-      << QStringList{fixturePath("pool.html"), "--site"} << "--site needs a value";
-  QTest::newRow("unknown option") << QStringList{"--verbose", fixturePath("pool.html")} << "unknown option";
+      << QStringList{fixturePath("pool.html"), "--site"} << "Missing value after '--site'";
+  QTest::newRow("unknown option") << QStringList{"--verbose", fixturePath("pool.html")} << "Unknown option 'verbose'";
   QTest::newRow("two files") << QStringList{fixturePath("pool.html"), fixturePath("pool.html")} << "one page";
 }
 

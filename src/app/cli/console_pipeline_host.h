@@ -1,15 +1,19 @@
 #pragma once
 // The command line's PipelineHost: the workers' main-thread calls become console output. Messages
-// go to stderr as lines, the status text is one line that is rewritten in place on a terminal (and
-// printed at most once a second otherwise), saved files are printed to stdout.
+// go to stderr as lines. Each finished line (a picture saved or already there, a line given up, a
+// page that failed or was skipped) is reported on stdout: as a plain line, or as a JSON object with
+// --json. On a terminal a progress line on stderr is redrawn in place, at most 10 times a second,
+// by the command's own loop (refreshProgress); elsewhere there is none. --quiet keeps failures only.
 //
 // The host keeps the queue list (the same QueueListModel the window shows) and a record of every
 // row's last status, so the command can tell at the end which lines finished and which failed. All
 // of it is guarded by one lock: workers call from their threads, the command's own loop from the
 // main thread. No call here takes a queue's lock.
 
+#include "line_report.h"
 #include "net/cookie_jar.h"
 #include "pipeline/pipeline.h"
+#include "pipeline/queue_lines.h"
 #include "pipeline/queue_list_model.h"
 
 #include <QDateTime>
@@ -20,6 +24,7 @@
 #include <QStringList>
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace pictavo::cli {
 
@@ -27,13 +32,20 @@ class ConsoleHost : public PipelineHost {
 public:
   struct Options {
     bool skipPrivate = false;
+    // Nobody can approve a private picture (standard input is no terminal): skip it, keeping its
+    // line in the session for a later resume.
+    bool skipUnapproved = false;
     CookieJarPtr cookies; // for the page fetch that stands in for the hidden browser
     QString cookieFile;   // re-read while a private picture waits for approval
+    bool quiet = false;   // failures only
+    bool json = false;    // one JSON object per finished line on stdout
   };
 
   explicit ConsoleHost(Options options);
   // Before Start(): the pipeline whose database records saved files and whose page worker skips.
   void attach(Pipeline *pipeline) { pipeline_ = pipeline; }
+  // After Start(): where pictures already on disk are found, for their reports.
+  void setPicturesFolder(const QString &folder);
 
   // PipelineHost
   void ShowQueueStatus(const QString &text) override;
@@ -56,10 +68,16 @@ public:
     return f(list_);
   }
 
-  // A line for the user (stderr), keeping the status line intact.
+  // A line for the user (stderr), keeping the progress line intact; nothing with --quiet.
   void message(const QString &text);
-  // Ends the status line, so what follows starts on a line of its own.
+  // A finished line: counted, and printed on stdout as the options say.
+  void report(const LineReport &line);
+  // Redraws the progress line on a terminal, at most 10 times a second unless forced. From the
+  // command's loop only, never from a worker: it reads the queues.
+  void refreshProgress(bool force = false);
+  // Ends the progress line, so what follows starts on a line of its own.
   void finishStatusLine();
+  const Options &options() const { return options_; }
 
   // Picture lines (by their file address) whose download failed this many rounds or more and that
   // were not given up yet; each is given only once.
@@ -72,12 +90,19 @@ public:
     int alreadyThere = 0;
     QStringList failed;  // row captions whose last status is "failed" or "canceled"
     QStringList skipped; // private pages skipped
+    RunTotals totals;    // what report() counted
   };
   Summary summary() const;
 
 private:
-  void printStatus(const QString &text, bool force);
   void clearStatus();
+  void drawStatus();
+  // The picture line behind a q1 row, when it reads.
+  std::optional<PictureLine> pictureLineOf(const QString &caption) const;
+  // The newest message that names address: the reason a line failed.
+  QString lastErrorAbout(const QString &address) const;
+  LineReport pictureReport(LineReport::Status status, const QString &caption, const QString &file,
+                           const std::optional<PictureLine> &line) const;
 
   const Options options_;
   Pipeline *pipeline_ = nullptr;
@@ -93,9 +118,16 @@ private:
   int saved_ = 0;
   int alreadyThere_ = 0;
   QString lastMessage_; // the newest message line
-  QString status_;      // the status line as last printed
+  QStringList recentMessages_; // the newest first, a few
+  QString status_;      // the progress line as last drawn
   bool statusShown_ = false;
-  QElapsedTimer statusClock_;
+  QElapsedTimer statusClock_; // since the last draw
+  QElapsedTimer runClock_;    // since the host was made
+  QString picturesFolder_;
+  QSet<QString> pictureCaptions_; // every q1 row of the run
+  QString working_;               // the q1 row in transfer
+  QString lastSavedFile_;         // ImageDownloaded's file, for the "done" that follows
+  RunTotals totals_;
   bool searchNoticeShown_ = false;
   QDateTime cookieFileTime_;
 };

@@ -5,6 +5,7 @@
 // it would write), as the window refuses while its own queues are not empty.
 
 #include "cli_commands.h"
+#include "command_options.h"
 #include "library/pictures_db.h"
 #include "pipeline/download_session.h"
 #include "platform/named_mutex.h"
@@ -20,12 +21,6 @@ namespace pictavo::cli {
 
 namespace {
 
-int usageError(const QString &message)
-{
-  QTextStream(stderr) << "pictavo-cli db: " << message << "\nusage: pictavo-cli db " << kDbUsage << '\n';
-  return 2;
-}
-
 // Whether a pictavo instance holds a session of this data folder: its queues may hold lines.
 bool instanceRunning(const QString &dataFolder)
 {
@@ -40,11 +35,16 @@ bool instanceRunning(const QString &dataFolder)
 
 int runDb(const QStringList &args)
 {
-  QCommandLineParser parser;
-  parser.addOption({u"data"_qs, u"Data folder."_qs, u"DIR"_qs});
-  parser.addOption({u"pictures"_qs, u"Pictures folder."_qs, u"DIR"_qs});
-  if (!parser.parse(QStringList{u"pictavo-cli db"_qs} + args))
-    return usageError(parser.errorText());
+  CommandLine command({"db", "check|rescan",
+                       "check: \"Check database\", drops the damaged lines of pd_images.db (refused while a "
+                       "pictavo instance runs on the data folder). rescan: \"Rescan Output Path\", rebuilds "
+                       "pd_files.db from the pictures folder."});
+  command.add({u"data"_qs, u"Data folder."_qs, u"DIR"_qs});
+  command.add({u"pictures"_qs, u"Pictures folder."_qs, u"DIR"_qs});
+  if (const std::optional<int> status = command.parse(args))
+    return *status;
+  const QCommandLineParser &parser = command.parser();
+  const auto usageError = [&](const QString &message) { return command.usageError(message); };
   const QStringList words = parser.positionalArguments();
   if (words.size() != 1 || (words[0] != u"check" && words[0] != u"rescan"))
     return usageError(QStringLiteral("say check or rescan"));
@@ -79,11 +79,13 @@ int runDb(const QStringList &args)
     out << result.message << '\n';
     return 0;
   case PicturesDb::CheckOutcome::QueueNotEmpty:
+    out << result.message << '\n';
+    return kExitBusy;
   case PicturesDb::CheckOutcome::Failed:
     out << result.message << '\n';
-    return 1;
+    return kExitSomeFailed;
   }
-  return 1;
+  return kExitSomeFailed;
 }
 
 } // namespace pictavo::cli

@@ -3,6 +3,7 @@
 // only for a listing), so it is also the tool to run when a page is not recognised.
 
 #include "cli_commands.h"
+#include "command_options.h"
 #include "recognition/page_recognition.h"
 #include "recognition/paginator.h"
 
@@ -24,61 +25,12 @@ constexpr char kDefaultSitePrefix[] = "http://www.photos.localhost";
 // Pages above this size are refused, as the page downloads refuse them.
 constexpr qint64 kMaxPageBytes = 64 * 1024 * 1024;
 
-struct InspectArgs {
-  QString url;
-  QString sitePrefix = QString::fromLatin1(kDefaultSitePrefix);
-  QString file;
-};
-
 int fail(const QString &message)
 {
   QTextStream(stderr) << "pictavo-cli inspect: " << message << '\n';
-  return 2;
+  return kExitUsage;
 }
 
-std::optional<InspectArgs> parseArgs(const QStringList &args, QString &error)
-{
-  InspectArgs parsed;
-  bool haveFile = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString &arg = args[i];
-    QString *target = nullptr;
-    QString value;
-    for (const auto &[name, field] : {std::pair{QStringLiteral("--url"), &parsed.url},
-                                      std::pair{QStringLiteral("--site"), &parsed.sitePrefix}}) {
-      if (arg == name) {
-        if (i + 1 >= args.size()) {
-          error = name + QStringLiteral(" needs a value");
-          return std::nullopt;
-        }
-        target = field;
-        value = args[++i];
-      } else if (arg.startsWith(name + u'=')) {
-        target = field;
-        value = arg.mid(name.size() + 1);
-      }
-    }
-    if (target) {
-      *target = value;
-      continue;
-    }
-    if (arg.startsWith(u'-') && arg != u"-") {
-      error = QStringLiteral("unknown option \"%1\"").arg(arg);
-      return std::nullopt;
-    }
-    if (haveFile) {
-      error = QStringLiteral("only one page can be inspected at a time");
-      return std::nullopt;
-    }
-    parsed.file = arg;
-    haveFile = true;
-  }
-  if (!haveFile) {
-    error = QStringLiteral("no page given (a file name, or - for standard input)");
-    return std::nullopt;
-  }
-  return parsed;
-}
 
 std::optional<QString> readPage(const QString &name, QString &error)
 {
@@ -138,34 +90,35 @@ QJsonObject paginatorJson(const PaginatorResult &r)
 
 int runInspect(const QStringList &args)
 {
-  if (args.contains(u"--help") || args.contains(u"-h")) {
-    QTextStream(stdout) << "usage: pictavo-cli inspect [--url ADDRESS] [--site PREFIX] FILE|-\n"
-                           "Reads one page (a file, or - for standard input; UTF-8) as the window does and\n"
-                           "prints what was recognised as JSON.\n"
-                           "  --url ADDRESS  the page's address, also taken as the address box text\n"
-                           "  --site PREFIX  \"http://\" and the photo site's host (default "
-                        << kDefaultSitePrefix
-                        << ")\n"
-                           "thumbLines is null when the listing reader handed nothing over; paginator is\n"
-                           "null when no listing layout was found (the window reads it only for listings).\n";
-    return 0;
-  }
+  CommandLine command({"inspect", "FILE|-",
+                       "Reads one page (a file, or - for standard input; UTF-8) as the window does and prints "
+                       "what was recognised as JSON. thumbLines is null when the listing reader handed nothing "
+                       "over; paginator is null when no listing layout was found."});
+  command.add({u"url"_qs, u"The page's address, also taken as the address box text."_qs, u"ADDRESS"_qs});
+  command.add({u"site"_qs, u"\"http://\" and the photo site's host (default "_qs + QLatin1String(kDefaultSitePrefix) + u")."_qs,
+               u"PREFIX"_qs, QString::fromLatin1(kDefaultSitePrefix)});
+  if (const std::optional<int> status = command.parse(args))
+    return *status;
+  const QStringList files = command.positionalArguments();
+  if (files.isEmpty())
+    return command.usageError(QStringLiteral("no page given (a file name, or - for standard input)"));
+  if (files.size() > 1)
+    return command.usageError(QStringLiteral("only one page can be inspected at a time"));
+  const QString url = command.value(u"url"_qs);
+  const QString sitePrefix = command.value(u"site"_qs);
   QString error;
-  const std::optional<InspectArgs> parsed = parseArgs(args, error);
-  if (!parsed)
-    return fail(error);
-  const std::optional<QString> html = readPage(parsed->file, error);
+  const std::optional<QString> html = readPage(files.first(), error);
   if (!html)
     return fail(error);
 
   QJsonArray notices;
   QJsonArray log;
   RecognitionContext context;
-  context.navigatingUrl = parsed->url;
+  context.navigatingUrl = url;
   context.notices = [&notices](const ParseNotice &n) { notices.append(n.text); };
 
-  const TImageData picture = RecognisePicturePage(*html, parsed->url, context);
-  if (const std::optional<QString> line = ClosingBodyLogLine(*html, parsed->url))
+  const TImageData picture = RecognisePicturePage(*html, url, context);
+  if (const std::optional<QString> line = ClosingBodyLogLine(*html, url))
     log.append(*line);
 
   // As the window does: the paginator is read only when a listing layout was found.
@@ -173,7 +126,7 @@ int runInspect(const QStringList &args)
   QJsonValue paginator = QJsonValue::Null;
   if (listing.layout != -1) {
     const PaginatorResult r =
-        ReadPaginator(*html, parsed->url, parsed->sitePrefix, PagingFields(), parsed->url);
+        ReadPaginator(*html, url, sitePrefix, PagingFields(), url);
     paginator = paginatorJson(r);
     for (const QString &line : r.log)
       log.append(line);

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace pictavo::cli {
 
@@ -33,32 +34,43 @@ QTextStream &err()
 
 } // namespace
 
-void AddPipelineOptions(QCommandLineParser &parser)
+void AddPipelineOptions(CommandLine &command)
 {
-  parser.addOption({u"data"_qs, u"Data folder (databases, sessions, histories)."_qs, u"DIR"_qs});
-  parser.addOption({u"pictures"_qs, u"Pictures folder."_qs, u"DIR"_qs});
-  parser.addOption({u"site"_qs, u"Photo site prefix, \"http://\" and its host."_qs, u"PREFIX"_qs});
-  parser.addOption({u"skip-private"_qs, u"Skip private pictures instead of waiting for approval."_qs});
-  parser.addOption(
+  command.add({u"data"_qs, u"Data folder (databases, sessions, histories)."_qs, u"DIR"_qs});
+  command.add({u"pictures"_qs, u"Pictures folder."_qs, u"DIR"_qs});
+  command.add({u"site"_qs, u"Photo site prefix, \"http://\" and its host."_qs, u"PREFIX"_qs});
+  command.add({u"skip-private"_qs, u"Skip private pictures instead of waiting for approval."_qs});
+  command.add({u"wait-approval"_qs, u"Wait for a private picture's approval even when standard input is no "
+                                    u"terminal (by default such a picture is then skipped and kept)."_qs});
+  command.add(
       {u"cookies"_qs, u"Netscape cookie file, read again while a private picture waits."_qs, u"FILE"_qs});
+  command.add({{u"q"_qs, u"quiet"_qs}, u"Print failures only."_qs});
+  command.add({u"json"_qs, u"One JSON object per finished line on standard output, a summary object last."_qs});
 }
 
-std::optional<PipelineSetup> ReadPipelineOptions(const QCommandLineParser &parser, QString &error)
+std::optional<PipelineSetup> ReadPipelineOptions(const CommandLine &command, QString &error)
 {
   PipelineSetup setup;
-  setup.dataFolder = parser.isSet(u"data"_qs) ? parser.value(u"data"_qs) : DataFolder();
+  if (command.isSet(u"skip-private"_qs) && command.isSet(u"wait-approval"_qs)) {
+    error = QStringLiteral("--skip-private and --wait-approval exclude each other");
+    return std::nullopt;
+  }
+  setup.dataFolder = command.isSet(u"data"_qs) ? command.value(u"data"_qs) : DataFolder();
   if (setup.dataFolder.isEmpty() || !QDir().mkpath(setup.dataFolder)) {
     error = QStringLiteral("cannot use the data folder ") + setup.dataFolder;
     return std::nullopt;
   }
   setup.dataFolder = QFileInfo(setup.dataFolder).absoluteFilePath();
-  if (parser.isSet(u"pictures"_qs))
-    setup.picturesFolder = QFileInfo(parser.value(u"pictures"_qs)).absoluteFilePath();
-  setup.sitePrefix = parser.value(u"site"_qs);
+  if (command.isSet(u"pictures"_qs))
+    setup.picturesFolder = QFileInfo(command.value(u"pictures"_qs)).absoluteFilePath();
+  setup.sitePrefix = command.value(u"site"_qs);
   while (setup.sitePrefix.endsWith(u'/'))
     setup.sitePrefix.chop(1);
-  setup.skipPrivate = parser.isSet(u"skip-private"_qs);
-  setup.cookieFile = parser.value(u"cookies"_qs);
+  setup.skipPrivate = command.isSet(u"skip-private"_qs);
+  setup.waitApproval = command.isSet(u"wait-approval"_qs);
+  setup.quiet = command.isSet(u"quiet"_qs);
+  setup.json = command.isSet(u"json"_qs);
+  setup.cookieFile = command.value(u"cookies"_qs);
   if (!setup.cookieFile.isEmpty() && !QFileInfo(setup.cookieFile).isFile()) {
     error = QStringLiteral("no such cookie file: ") + setup.cookieFile;
     return std::nullopt;
@@ -96,8 +108,15 @@ RunningPipeline StartPipeline(const PipelineSetup &setup, const char *command)
   CookieJarPtr cookies = std::make_shared<CookieJar>();
   if (!setup.cookieFile.isEmpty())
     cookies->load(setup.cookieFile);
-  run.host =
-      std::make_unique<ConsoleHost>(ConsoleHost::Options{setup.skipPrivate, cookies, setup.cookieFile});
+  ConsoleHost::Options options;
+  options.skipPrivate = setup.skipPrivate;
+  // Nobody at a pipe or in a cron job can approve a picture in a browser and say so.
+  options.skipUnapproved = !setup.waitApproval && isatty(STDIN_FILENO) != 1;
+  options.cookies = cookies;
+  options.cookieFile = setup.cookieFile;
+  options.quiet = setup.quiet;
+  options.json = setup.json;
+  run.host = std::make_unique<ConsoleHost>(std::move(options));
 
   Pipeline::Config config;
   config.dataFolder = setup.dataFolder;
@@ -116,6 +135,7 @@ RunningPipeline StartPipeline(const PipelineSetup &setup, const char *command)
     err().flush();
     return {};
   }
+  run.host->setPicturesFolder(run.pipeline->picturesFolder());
   return run;
 }
 
@@ -147,6 +167,7 @@ std::optional<int> RunUntilIdle(RunningPipeline &run)
       lock->removeIf([&](const QString &line) { return QueueLineAddress(line) == fileUrl; });
     }
     run.host->reloadCookiesIfChanged();
+    run.host->refreshProgress();
     QThread::msleep(kRunLoopMs);
   }
   return std::nullopt;
@@ -155,27 +176,40 @@ std::optional<int> RunUntilIdle(RunningPipeline &run)
 int FinishRun(RunningPipeline &run, const QStringList &extraFailures, const char *command)
 {
   run.pipeline->Close();
-  run.host->finishStatusLine();
-  const ConsoleHost::Summary s = run.host->summary();
-  QStringList failed = extraFailures + s.failed;
-  QTextStream out(stdout);
-  out << s.saved << " saved, " << s.alreadyThere << " already present, " << failed.size() << " failed";
-  if (!s.skipped.isEmpty())
-    out << ", " << s.skipped.size() << " private skipped";
-  out << '\n';
-  for (const QString &f : failed)
-    out << "failed: " << f << '\n';
-  for (const QString &p : s.skipped)
-    out << "skipped: " << p << '\n';
-  out.flush();
-  if (!failed.isEmpty()) {
-    err() << "pictavo-cli " << command
-          << ": some lines failed; those kept in the session are tried again by \"pictavo-cli sessions "
-             "--resume\"\n";
-    err().flush();
-    return kExitSomeFailed;
+  ConsoleHost &host = *run.host;
+  host.finishStatusLine();
+  for (const QString &address : extraFailures) {
+    LineReport r;
+    r.status = LineReport::Status::Failed;
+    r.pageUrl = address;
+    host.report(r);
   }
-  return kExitDone;
+  const ConsoleHost::Summary s = host.summary();
+  const QStringList failed = extraFailures + s.failed;
+  const int status = failed.isEmpty() && s.skipped.isEmpty() ? kExitDone : kExitSomeFailed;
+  QTextStream out(stdout);
+  if (host.options().json) {
+    out << QString::fromUtf8(SummaryJson(s.totals, status)) << '\n';
+  } else {
+    if (!host.options().quiet) {
+      out << s.saved << " saved, " << s.alreadyThere << " already present, " << failed.size() << " failed";
+      if (!s.skipped.isEmpty())
+        out << ", " << s.skipped.size() << " private skipped";
+      out << '\n';
+    }
+    for (const QString &f : failed)
+      out << "failed: " << f << '\n';
+    for (const QString &p : s.skipped)
+      out << "skipped: " << p << '\n';
+  }
+  out.flush();
+  if (!failed.isEmpty() || !s.skipped.isEmpty()) {
+    err() << "pictavo-cli " << command
+          << ": some lines failed or were skipped; those kept in the session are tried again by "
+             "\"pictavo-cli sessions --resume\"\n";
+    err().flush();
+  }
+  return status;
 }
 
 int StopRun(RunningPipeline &run, const char *command)
@@ -188,6 +222,11 @@ int StopRun(RunningPipeline &run, const char *command)
   err() << "pictavo-cli " << command << ": stopped with " << left
         << " line(s) unfinished; they stay in the session: run \"pictavo-cli sessions --resume\"\n";
   err().flush();
+  if (run.host->options().json) {
+    RunTotals totals = run.host->summary().totals;
+    totals.interrupted = true;
+    QTextStream(stdout) << QString::fromUtf8(SummaryJson(totals, kExitStopped)) << '\n';
+  }
   return kExitStopped;
 }
 

@@ -2,6 +2,7 @@
 // What pictavo-cli save and sessions --resume share: the options that set up a Pipeline, the stop
 // signals, and the loop that runs the workers until every queued line is finished.
 
+#include "command_options.h"
 #include "console_pipeline_host.h"
 #include "pipeline/pipeline.h"
 
@@ -13,25 +14,24 @@
 
 namespace pictavo::cli {
 
-// Exit statuses of the pipeline commands.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitSomeFailed = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitStopped = 130; // Ctrl-C or SIGTERM; the work stays in the session
-
-// The options every pipeline command takes: --data, --pictures, --site, --skip-private, --cookies.
-void AddPipelineOptions(QCommandLineParser &parser);
+// The options every pipeline command takes: --data, --pictures, --site, --skip-private,
+// --wait-approval, --cookies, --quiet, --json.
+void AddPipelineOptions(CommandLine &command);
 
 struct PipelineSetup {
   QString dataFolder;
   QString picturesFolder;
   QString sitePrefix; // empty: taken from the first address given
   bool skipPrivate = false;
+  // Wait for the approval of a private picture even when nobody can give it at this terminal.
+  bool waitApproval = false;
   QString cookieFile;
+  bool quiet = false;
+  bool json = false;
 };
 // Reads the options AddPipelineOptions added; the data folder is made when missing. Empty with the
-// reason in error when a folder cannot be used.
-std::optional<PipelineSetup> ReadPipelineOptions(const QCommandLineParser &parser, QString &error);
+// reason in error when a folder cannot be used or options contradict each other.
+std::optional<PipelineSetup> ReadPipelineOptions(const CommandLine &command, QString &error);
 
 // "http://host[:port]" of an address; empty when it has none.
 QString SitePrefixOf(const QString &address);
@@ -41,7 +41,7 @@ QString SitePrefixOf(const QString &address);
 PipelineTiming CommandTiming();
 
 // The pipeline with its console host, started. Null with the message printed when no session slot
-// is free ("Could not initialize session").
+// is free ("Could not initialize session"): the caller ends with kExitBusy.
 struct RunningPipeline {
   std::unique_ptr<ConsoleHost> host;
   std::unique_ptr<Pipeline> pipeline;
@@ -60,8 +60,9 @@ inline constexpr int kGiveUpRounds = 3;
 std::optional<int> RunUntilIdle(RunningPipeline &run);
 
 // Closes the pipeline, prints the summary (saved, already present, failed lines, skipped private
-// pages) and gives the exit status. extraFailures are failures the command met itself (an address
-// it could not read).
+// pages; with --json one summary object) and gives the exit status: kExitSomeFailed when a line
+// failed or was skipped. extraFailures are failures the command met itself (an address it could not
+// read); they are reported as failed lines too.
 int FinishRun(RunningPipeline &run, const QStringList &extraFailures, const char *command);
 
 // After a stop: closes the pipeline and says where the work went.

@@ -6,6 +6,7 @@
 // waits for the answer; without it nothing is sent.
 
 #include "cli_commands.h"
+#include "command_options.h"
 #include "library/ratings.h"
 #include "library/vote_thread.h"
 
@@ -16,68 +17,49 @@
 
 namespace pictavo::cli {
 
-namespace {
-
-int usageError(const QString &message)
-{
-  QTextStream(stderr) << "pictavo-cli rate: " << message
-                      << "\nusage: pictavo-cli rate --data DIR [--services URL] [--key N] [--page URL]"
-                         " [--account NAME] [--picture-url URL] [--title TEXT] KEY N\n";
-  return 2;
-}
-
-} // namespace
-
 int runRate(const QStringList &args)
 {
-  QString data;
+  CommandLine command({"rate", "KEY N",
+                       "Rates the picture KEY (id_secret) with N stars (1 to 5) as a star click does. A rating "
+                       "equal to the stored one changes and sends nothing."});
+  command.add({u"data"_qs, u"The data folder holding pd_ratings.db (required)."_qs, u"DIR"_qs});
+  command.add({u"services"_qs, u"Send the vote to this rating service and wait for its answer."_qs, u"URL"_qs});
+  command.add({u"key"_qs, u"The rating service's key for the account name."_qs, u"N"_qs});
+  command.add({u"page"_qs, u"The picture's page address, sent with the vote."_qs, u"URL"_qs});
+  command.add({u"account"_qs, u"The site account name, sent scrambled."_qs, u"NAME"_qs});
+  command.add({u"picture-url"_qs, u"The picture file's address, sent with the vote."_qs, u"URL"_qs});
+  command.add({u"title"_qs, u"The picture's title, sent with the vote."_qs, u"TEXT"_qs});
+  if (const std::optional<int> status = command.parse(args))
+    return *status;
+  const QString data = command.value(u"data"_qs);
   VoteSettings settings;
   settings.pollMs = 50; // one vote only: no pause is needed between votes
-  VoteFields vote;
-  QStringList positional;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    QString name = args[i], value;
-    if (!name.startsWith(u"--")) {
-      positional.append(name);
-      continue;
-    }
-    if (!TakeOptionValue(args, i, name, value)) {
-      return usageError(name + QStringLiteral(" needs a value"));
-    }
-    if (name == u"--data") {
-      data = value;
-    } else if (name == u"--services") {
-      settings.servicesAddress = value;
-    } else if (name == u"--key") {
-      bool ok = false;
-      settings.serviceKey = value.toInt(&ok);
-      if (!ok)
-        return usageError(QStringLiteral("--key takes a whole number"));
-    } else if (name == u"--page") {
-      vote.pageUrl = value;
-    } else if (name == u"--account") {
-      vote.accountName = value;
-    } else if (name == u"--picture-url") {
-      vote.imageUrl = value;
-    } else if (name == u"--title") {
-      vote.imageName = value;
-    } else {
-      return usageError(QStringLiteral("unknown option ") + name);
-    }
+  settings.servicesAddress = command.value(u"services"_qs);
+  if (command.isSet(u"key"_qs)) {
+    bool ok = false;
+    settings.serviceKey = command.value(u"key"_qs).toInt(&ok);
+    if (!ok)
+      return command.usageError(QStringLiteral("--key takes a whole number"));
   }
+  VoteFields vote;
+  vote.pageUrl = command.value(u"page"_qs);
+  vote.accountName = command.value(u"account"_qs);
+  vote.imageUrl = command.value(u"picture-url"_qs);
+  vote.imageName = command.value(u"title"_qs);
+  const QStringList positional = command.positionalArguments();
   if (data.isEmpty())
-    return usageError(QStringLiteral("--data is required"));
+    return command.usageError(QStringLiteral("--data is required"));
   if (!QFileInfo(data).isDir())
-    return usageError(QStringLiteral("no such folder: ") + data);
+    return command.usageError(QStringLiteral("no such folder: ") + data);
   if (positional.size() != 2)
-    return usageError(QStringLiteral("give the picture key and the stars"));
+    return command.usageError(QStringLiteral("give the picture key and the stars"));
   vote.imageIdX = positional[0];
   bool ok = false;
   vote.stars = positional[1].toInt(&ok);
   if (!ok || vote.stars < kMinRating || vote.stars > kMaxRating)
-    return usageError(QStringLiteral("the stars are a whole number from 1 to 5"));
+    return command.usageError(QStringLiteral("the stars are a whole number from 1 to 5"));
   if (vote.imageIdX.isEmpty() || vote.imageIdX.contains(u'=') || vote.imageIdX.contains(u'|'))
-    return usageError(QStringLiteral("a picture key holds no \"=\" or \"|\""));
+    return command.usageError(QStringLiteral("a picture key holds no \"=\" or \"|\""));
 
   QTextStream out(stdout), err(stderr);
   if (ReadRating(data, vote.imageIdX) == vote.stars) {
@@ -86,7 +68,7 @@ int runRate(const QStringList &args)
   }
   if (!WriteRating(data, vote.imageIdX, vote.stars)) {
     err << "pictavo-cli rate: cannot write " << RatingsDbPath(data) << '\n';
-    return 1;
+    return kExitSomeFailed;
   }
   out << vote.imageIdX << '=' << vote.stars << '\n';
   out.flush();
@@ -115,7 +97,7 @@ int runRate(const QStringList &args)
   votingThread.Close();
   if (!sent) {
     err << "pictavo-cli rate: the rating is stored; the vote was not sent\n";
-    return 1;
+    return kExitSomeFailed;
   }
   out << "vote sent\n";
   return 0;

@@ -1,16 +1,14 @@
 // pictavo-cli save: queues pages as the window's save commands do and runs the workers until every
 // line is finished.
-//   save [--size current|large|original] [--tags T] [--folder SUBFOLDER] [--pictures DIR]
-//        [--site PREFIX] [--all-pages | --pages A-B] [--skip-private] [--cookies FILE] [--data DIR] URL...
 // Each address is read once to tell what it is: a picture page becomes an "id:1" line, a listing an
 // "id:2" line; with --all-pages one per page of its paginator (1 to the last), with --pages A-B (or
 // --pages N) one per page from A to B, read from the paginator of the page given, as the page menu's
 // "Save pages" does. A range past the listing's last page ends at that page. Every address is read
 // before anything is queued, so a --pages given with a picture page is refused with nothing written.
-// Exit 0 when every line finished, 1 when some failed (listed), 2 for bad arguments, 130 after
-// Ctrl-C (the work stays in the session).
+// Exit statuses as every command's (command_options.h); 130 after Ctrl-C keeps the work in the session.
 
 #include "cli_commands.h"
+#include "command_options.h"
 #include "net/ie_http.h"
 #include "pipeline_command_run.h"
 #include "recognition/page_recognition.h"
@@ -27,13 +25,6 @@ namespace pictavo::cli {
 namespace {
 
 const char kCommand[] = "save";
-
-int usageError(const QString &message)
-{
-  QTextStream(stderr) << "pictavo-cli save: " << message << "\nusage: pictavo-cli save " << kSaveUsage
-                      << '\n';
-  return kExitUsage;
-}
 
 enum class PageType { Picture, Listing, Search, Unknown, Unreadable };
 
@@ -142,16 +133,20 @@ QStringList rangeAddresses(const ReadPage &page, const QString &address, const Q
 
 int runSave(const QStringList &args)
 {
-  QCommandLineParser parser;
-  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-  AddPipelineOptions(parser);
-  parser.addOption({u"size"_qs, u"current, large or original."_qs, u"SIZE"_qs, u"current"_qs});
-  parser.addOption({u"tags"_qs, u"Tags added to every file name."_qs, u"T"_qs});
-  parser.addOption({u"folder"_qs, u"Subfolder of the pictures folder."_qs, u"SUBFOLDER"_qs});
-  parser.addOption({u"all-pages"_qs, u"Save every page of a listing."_qs});
-  parser.addOption({u"pages"_qs, u"Save pages A to B of a listing (A-B, or N for one page)."_qs, u"A-B"_qs});
-  if (!parser.parse(QStringList{u"pictavo-cli save"_qs} + args))
-    return usageError(parser.errorText());
+  CommandLine command({kCommand, "URL...",
+                       "Saves the pictures of picture pages and listings (a set, a pool, a photostream) from "
+                       "the photo site, as the window's save commands do, and runs until every line is "
+                       "finished. Work left unfinished stays in the session for \"sessions --resume\"."});
+  command.add({u"size"_qs, u"current, large or original (default current)."_qs, u"SIZE"_qs, u"current"_qs});
+  command.add({u"tags"_qs, u"Tags added to every file name."_qs, u"T"_qs});
+  command.add({u"folder"_qs, u"Subfolder of the pictures folder."_qs, u"SUBFOLDER"_qs});
+  command.add({u"all-pages"_qs, u"Save every page of a listing."_qs});
+  command.add({u"pages"_qs, u"Save pages A to B of a listing (A-B, or N for one page)."_qs, u"A-B"_qs});
+  AddPipelineOptions(command);
+  if (const std::optional<int> status = command.parse(args))
+    return *status;
+  const QCommandLineParser &parser = command.parser();
+  const auto usageError = [&](const QString &message) { return command.usageError(message); };
 
   const QStringList sizes{u"current"_qs, u"large"_qs, u"original"_qs};
   const int sizeIndex = int(sizes.indexOf(parser.value(u"size"_qs).toLower()));
@@ -171,7 +166,7 @@ int runSave(const QStringList &args)
   if (urls.isEmpty())
     return usageError(QStringLiteral("give at least one address"));
   QString error;
-  std::optional<PipelineSetup> setup = ReadPipelineOptions(parser, error);
+  std::optional<PipelineSetup> setup = ReadPipelineOptions(command, error);
   if (!setup)
     return usageError(error);
   if (setup->sitePrefix.isEmpty())
@@ -199,7 +194,7 @@ int runSave(const QStringList &args)
 
   RunningPipeline run = StartPipeline(*setup, kCommand);
   if (!run.pipeline)
-    return kExitSomeFailed;
+    return kExitBusy;
   Pipeline &pipeline = *run.pipeline;
   ConsoleHost &host = *run.host;
   const QString folder = pipeline.DownloadFolder(subfolder);

@@ -4,6 +4,7 @@
 // missing; without it the pictures folder is scanned afresh and nothing is written.
 
 #include "cli_commands.h"
+#include "command_options.h"
 #include "library/library_search.h"
 #include "library/pictures_db.h"
 
@@ -13,50 +14,28 @@
 
 namespace pictavo::cli {
 
-namespace {
-
-int usageError(const QString &message)
-{
-  QTextStream(stderr) << "pictavo-cli search: " << message
-                      << "\nusage: pictavo-cli search --pictures DIR [--data DIR] TEXT\n";
-  return 2;
-}
-
-} // namespace
-
 int runSearch(const QStringList &args)
 {
-  QString pictures, data;
-  QStringList words;
-  bool optionsDone = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    QString name = args[i], value;
-    if (optionsDone || !name.startsWith(u"--")) {
-      words.append(name);
-      continue;
-    }
-    if (name == u"--") {
-      optionsDone = true;
-      continue;
-    }
-    if (!TakeOptionValue(args, i, name, value)) {
-      return usageError(name + QStringLiteral(" needs a value"));
-    }
-    if (name == u"--pictures")
-      pictures = value;
-    else if (name == u"--data")
-      data = value;
-    else
-      return usageError(QStringLiteral("unknown option ") + name);
-  }
+  CommandLine command({"search", "TEXT",
+                       "Prints the saved pictures whose path holds TEXT, as the library search shows them. "
+                       "Put -- before a TEXT that begins with -."});
+  command.add({u"pictures"_qs, u"The pictures folder (required)."_qs, u"DIR"_qs});
+  command.add({u"data"_qs, u"Search this data folder's files list (made by a rescan when missing); without it "
+                           u"the pictures folder is scanned afresh and nothing is written."_qs,
+               u"DIR"_qs});
+  if (const std::optional<int> status = command.parse(args))
+    return *status;
+  const QString pictures = command.value(u"pictures"_qs);
+  QString data = command.value(u"data"_qs);
+  const QStringList words = command.positionalArguments();
   if (pictures.isEmpty())
-    return usageError(QStringLiteral("--pictures is required"));
+    return command.usageError(QStringLiteral("--pictures is required"));
   if (!QFileInfo(pictures).isDir())
-    return usageError(QStringLiteral("no such folder: ") + pictures);
+    return command.usageError(QStringLiteral("no such folder: ") + pictures);
   if (!data.isEmpty() && !QFileInfo(data).isDir())
-    return usageError(QStringLiteral("no such folder: ") + data);
+    return command.usageError(QStringLiteral("no such folder: ") + data);
   if (words.isEmpty())
-    return usageError(QStringLiteral("give the text to search for"));
+    return command.usageError(QStringLiteral("give the text to search for"));
   // The text is used as typed, blanks included.
   const QString text = words.join(u' ');
 
@@ -64,7 +43,7 @@ int runSearch(const QStringList &args)
   if (data.isEmpty()) {
     if (!scratch.isValid()) {
       QTextStream(stderr) << "pictavo-cli search: cannot make a temporary folder\n";
-      return 1;
+      return kExitSomeFailed;
     }
     data = scratch.path();
   }

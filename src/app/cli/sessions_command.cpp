@@ -1,11 +1,10 @@
 // pictavo-cli sessions: the download sessions that were left with unfinished lines (a crash, a
 // stop), listed, resumed or discarded.
-//   sessions [--resume | --discard] [--data DIR] [--pictures DIR] [--site PREFIX] [--skip-private]
-//            [--cookies FILE]
 // --resume takes every such session over, one after another, and runs its lines to the end like
 // save does (same exit statuses). Sessions of a running instance are listed as such and left alone.
 
 #include "cli_commands.h"
+#include "command_options.h"
 #include "pipeline/download_session.h"
 #include "pipeline_command_run.h"
 #include "platform/named_mutex.h"
@@ -22,13 +21,6 @@ namespace pictavo::cli {
 namespace {
 
 const char kCommand[] = "sessions";
-
-int usageError(const QString &message)
-{
-  QTextStream(stderr) << "pictavo-cli sessions: " << message << "\nusage: pictavo-cli sessions "
-                      << kSessionsUsage << '\n';
-  return kExitUsage;
-}
 
 // The queue files of one session, oldest first, as the resume reads them.
 QStringList queueFiles(const QString &folder, const QString &session)
@@ -123,7 +115,7 @@ int resumeSessions(PipelineSetup setup)
     setup.sitePrefix = SitePrefixOf(firstQueuedPageAddress(setup.dataFolder));
   RunningPipeline run = StartPipeline(setup, kCommand);
   if (!run.pipeline)
-    return kExitSomeFailed;
+    return kExitBusy;
   Pipeline &pipeline = *run.pipeline;
   ConsoleHost &host = *run.host;
   QSet<QString> seen;
@@ -160,23 +152,26 @@ int resumeSessions(PipelineSetup setup)
 
 int runSessions(const QStringList &args)
 {
-  QCommandLineParser parser;
-  AddPipelineOptions(parser);
-  parser.addOption({u"resume"_qs, u"Run every incomplete session to its end."_qs});
-  parser.addOption({u"discard"_qs, u"Delete the queue files of every incomplete session."_qs});
-  if (!parser.parse(QStringList{u"pictavo-cli sessions"_qs} + args))
-    return usageError(parser.errorText());
-  if (!parser.positionalArguments().isEmpty())
-    return usageError(QStringLiteral("unexpected argument ") + parser.positionalArguments().first());
-  if (parser.isSet(u"resume"_qs) && parser.isSet(u"discard"_qs))
-    return usageError(QStringLiteral("--resume and --discard exclude each other"));
+  CommandLine command({kCommand, "",
+                       "Lists the download sessions left with unfinished lines (a crash, a stop), runs them "
+                       "to their end (--resume, as save does) or deletes their lines (--discard). Sessions "
+                       "of a running instance are listed as such and left alone."});
+  command.add({u"resume"_qs, u"Run every incomplete session to its end."_qs});
+  command.add({u"discard"_qs, u"Delete the queue files of every incomplete session."_qs});
+  AddPipelineOptions(command);
+  if (const std::optional<int> status = command.parse(args))
+    return *status;
+  if (!command.positionalArguments().isEmpty())
+    return command.usageError(QStringLiteral("unexpected argument ") + command.positionalArguments().first());
+  if (command.isSet(u"resume"_qs) && command.isSet(u"discard"_qs))
+    return command.usageError(QStringLiteral("--resume and --discard exclude each other"));
   QString error;
-  const std::optional<PipelineSetup> setup = ReadPipelineOptions(parser, error);
+  const std::optional<PipelineSetup> setup = ReadPipelineOptions(command, error);
   if (!setup)
-    return usageError(error);
-  if (parser.isSet(u"resume"_qs))
+    return command.usageError(error);
+  if (command.isSet(u"resume"_qs))
     return resumeSessions(*setup);
-  if (parser.isSet(u"discard"_qs))
+  if (command.isSet(u"discard"_qs))
     return discardSessions(*setup);
   return listSessions(*setup);
 }

@@ -3,6 +3,7 @@
 //   tags set FILE TAGS   renames the file as the tag editor does and prints the new path
 
 #include "cli_commands.h"
+#include "command_options.h"
 #include "library/picture_tags.h"
 #include "support/text_search.h"
 
@@ -10,35 +11,32 @@
 
 namespace pictavo::cli {
 
-namespace {
-
-int usageError(const QString &message)
-{
-  QTextStream(stderr) << "pictavo-cli tags: " << message << "\nusage: pictavo-cli tags get FILE\n"
-                      << "       pictavo-cli tags set FILE TAGS\n";
-  return 2;
-}
-
-} // namespace
-
 int runTags(const QStringList &args)
 {
-  if (args.size() < 2)
+  CommandLine command({"tags", "get FILE | set FILE TAGS",
+                       "Prints the tags kept in a saved picture's file name (get), or renames the file to carry "
+                       "new tags as the tag editor does and prints the new path (set). A rename never "
+                       "overwrites another file."});
+  if (const std::optional<int> status = command.parse(args))
+    return *status;
+  const QStringList words = command.positionalArguments();
+  const auto usageError = [&](const QString &message) { return command.usageError(message); };
+  if (words.size() < 2)
     return usageError(QStringLiteral("give get or set and a file"));
-  const QString &verb = args[0], &file = args[1];
+  const QString &verb = words[0], &file = words[1];
   if (verb == u"get") {
-    if (args.size() != 2)
+    if (words.size() != 2)
       return usageError(QStringLiteral("get takes one file"));
     QTextStream(stdout) << Trim(GetTagsFromFileName(file)) << '\n';
     return 0;
   }
   if (verb == u"set") {
-    if (args.size() < 3)
+    if (words.size() < 3)
       return usageError(QStringLiteral("set takes a file and the tags"));
-    const TagRename r = RenameWithTags(file, args.mid(2).join(u' '));
+    const TagRename r = RenameWithTags(file, words.mid(2).join(u' '));
     if (!r.ok) {
       QTextStream(stderr) << "pictavo-cli tags: " << r.message << '\n';
-      return 1;
+      return kExitSomeFailed;
     }
     QTextStream(stdout) << r.newPath << '\n';
     return 0;

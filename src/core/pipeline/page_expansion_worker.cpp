@@ -35,8 +35,9 @@ void TThreadQueue2::Close()
     ie1_->StopRequest();
 }
 
-void TThreadQueue2::RequestSkip()
+void TThreadQueue2::RequestSkip(bool keepInSession)
 {
+  skipKeepsSession_ = keepInSession;
   skipRequested_ = true;
   flags_.Notify();
 }
@@ -186,7 +187,7 @@ bool TThreadQueue2::passApproval(const QString &head, const QString &url, const 
   if (html.contains(kApprovalMarker)) {
     if (privatePanelShown_ && skipRequested_) {
       RemoveLine(queues_.q2, head);
-      if (session_)
+      if (session_ && !skipKeepsSession_)
         session_->RemoveSessionFile(QueueId::Q2, head);
       host_.HidePrivatePanel();
       privatePanelShown_ = false;

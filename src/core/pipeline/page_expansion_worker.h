@@ -74,8 +74,9 @@ public:
 
   // Sets appClosing, stops a running transfer and wakes every sleep. Any thread; wait() afterwards.
   void Close();
-  // The "Skip picture" button: the held page is dropped in the next round.
-  void RequestSkip();
+  // The "Skip picture" button: the held page is dropped in the next round. With keepInSession its
+  // session file stays, so a later resume offers the page again (a run that cannot ask for approval).
+  void RequestSkip(bool keepInSession = false);
   // Whether the approval panel is shown for a held page.
   bool privatePanelShown() const { return privatePanelShown_; }
   bool skipRequested() const { return skipRequested_; }
@@ -119,6 +120,7 @@ private:
 
   std::atomic<bool> privatePanelShown_{false};
   std::atomic<bool> skipRequested_{false};
+  std::atomic<bool> skipKeepsSession_{false};
 
   std::mutex mutex_;       // guards ie1_
   TIEHttp *ie1_ = nullptr; // the running thread's transfer component, for Close()
