@@ -100,9 +100,17 @@ void TFormMain::startVotingThread()
   settings.servicesAddress = servicesPrefix_;
   settings.cookies = cookieJar_;
   VoteHooks hooks;
-  hooks.thankYou = [this] {
-    QMetaObject::invokeMethod(this, [this] {
-      if (!destroyed_)
+  // "THANK YOU!" only on the page of the picture voted for: an answer that comes after the user
+  // moved on to another picture does not thank for that one.
+  hooks.voteDone = [this](const QString &line, bool sent) {
+    if (!sent)
+      return;
+    const QString key = SplitVoteLine(line).value_or(QStringList()).value(0);
+    QMetaObject::invokeMethod(this, [this, key] {
+      if (destroyed_)
+        return;
+      const QString shown = pageKindPanels->edImageID->text() + u'_' + pageKindPanels->edImageSecretID->text();
+      if (key == shown)
         pageKindPanels->Label10->show();
     }, Qt::QueuedConnection);
   };
