@@ -1,7 +1,7 @@
 #include "library/local_copy_view.h"
 
-#include "library/image_holder.h"
 #include "library/error_pictures.h"
+#include "library/image_holder.h"
 #include "library/picture_fit.h"
 #include "library/picture_tags.h"
 #include "platform/shell_commands.h"

@@ -296,7 +296,8 @@ void TestPicturePage::databaseCommands()
   MutexHandle otherInstance = SetMutex(DownloadSession::SessionNameOf(other));
   QVERIFY(otherInstance.isValid());
   form->miCheckDBIntegrity->trigger();
-  QVERIFY2(messages_.value(1).startsWith(u"Another instance of Pictavo is running"_qs), qPrintable(messages_.join(u'|')));
+  QVERIFY2(messages_.value(1).startsWith(u"Another instance of Pictavo is running"_qs),
+           qPrintable(messages_.join(u'|')));
   QCOMPARE(readFile(imagesDb), before);
 
   otherInstance.release();
