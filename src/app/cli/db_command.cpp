@@ -49,8 +49,8 @@ QString configuredPicturesFolder(const QString &dataFolder)
   while (folder.endsWith(u'.'))
     folder = folder.chopped(1).trimmed();
   if (folder.isEmpty())
-    folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
-             QStringLiteral("/flickr_images");
+    folder =
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/flickr_images");
   return QFileInfo(folder).absoluteFilePath();
 }
 
