@@ -70,6 +70,7 @@ LocalCopyView::LocalCopyView(PageKindPanels *panels, TCaptionPanelK *gbImageLoca
   panels->imageLocal->installEventFilter(this);
   panels->gbImageLocal->setAccessibleName(tr("Saved copy"));
 
+  big_->setAccessibleName(tr("Saved copy, large"));
   imageLocalBig = new QLabel(big_->content());
   imageLocalBig->setObjectName(QStringLiteral("imageLocalBig"));
   imageLocalBig->setAccessibleName(tr("Saved copy, large"));

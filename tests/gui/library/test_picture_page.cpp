@@ -119,7 +119,16 @@ std::unique_ptr<TFormMain> TestPicturePage::openPicturePage()
 
 void TestPicturePage::reopen(TFormMain &form)
 {
-  form.pageKindPanels->edImageID->clear();
+  // By way of another picture, as a user comes back to a page (the same address again would be a
+  // reload, which leaves the page's reading as it is).
+  const DemoPicture *found = nullptr;
+  for (const DemoPicture &candidate : demoCatalogue().pictures)
+    if (!found && candidate.id != picture_->id && !candidate.isPrivate)
+      found = &candidate;
+  QVERIFY(found);
+  const DemoPicture &other = *found;
+  form.Navigate(site_.picturePageUrl(other));
+  QTRY_VERIFY_WITH_TIMEOUT(form.pageKindPanels->edImageID->text() == other.id, 30000);
   form.Navigate(site_.picturePageUrl(*picture_));
   QTRY_VERIFY_WITH_TIMEOUT(form.pageKindPanels->edImageID->text() == picture_->id, 30000);
 }
@@ -169,6 +178,17 @@ void TestPicturePage::typedTagsReachTheSavedFileAndItsCopyIsShown()
   QVERIFY(!p->gbImageLocal->isHidden());
   QVERIFY(p->bSaveImage->isHidden());
   QCOMPARE(form->localPictureFn(), saved);
+
+  // Resting on the small copy shows the large one over it; leaving the large one hides it.
+  QTest::mouseMove(p->imageLocal);
+  QTRY_VERIFY(!form->gbImageLocalBig->isHidden());
+  QVERIFY(form->gbImageLocalBig->geometry().contains(
+      p->imageLocal->mapTo(form.get(), p->imageLocal->rect().center())));
+  QTest::mouseMove(form->gbImageLocalBig, QPoint(5, 5));
+  const QPoint away(2, form->height() - 2);
+  QVERIFY(!form->gbImageLocalBig->geometry().contains(away));
+  QTest::mouseMove(form.get(), away);
+  QTRY_VERIFY(form->gbImageLocalBig->isHidden());
 }
 
 void TestPicturePage::tagEditorRenamesTheCopy_data()
