@@ -1,12 +1,16 @@
 // pictavo-cli db: the pictures database's two menu commands.
 //   db check  [--data DIR]                 "Check database": drops damaged lines of pd_images.db
 //   db rescan [--data DIR] [--pictures DIR] "Rescan Output Path": rebuilds pd_files.db
+// Without --pictures the rescan takes the pictures folder the window's settings files name (or the
+// window's default folder). It never creates the folder it scans: a folder that is not there is an
+// error, and pd_files.db stays as it was.
 // The repair refuses while a pictavo instance runs (its queues may still hold pictures whose lines
 // it would write), as the window refuses while its own queues are not empty.
 
 #include "cli_commands.h"
 #include "command_options.h"
 #include "library/pictures_db.h"
+#include "library/pictures_folder_setting.h"
 #include "pipeline/download_session.h"
 #include "platform/named_mutex.h"
 #include "platform/program_folders.h"
@@ -15,6 +19,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTextStream>
 
 namespace pictavo::cli {
@@ -29,6 +34,19 @@ bool instanceRunning(const QString &dataFolder)
     if (MutexExists(m.left(m.size() - int(qstrlen(".session")))))
       return true;
   return false;
+}
+
+// The folder the window would use, as it stands on disk: trailing dots and blanks dropped as the
+// window drops them; its default folder when the settings name none.
+QString configuredPicturesFolder(const QString &dataFolder)
+{
+  QString folder = PicturesFolderFromSettingsFiles(dataFolder).trimmed();
+  while (folder.endsWith(u'.'))
+    folder = folder.chopped(1).trimmed();
+  if (folder.isEmpty())
+    folder =
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/flickr_images");
+  return QFileInfo(folder).absoluteFilePath();
 }
 
 } // namespace
@@ -63,10 +81,16 @@ int runDb(const QStringList &args)
   db.SetHooks(hooks);
 
   if (words[0] == u"rescan") {
-    db.ResolvePicturesFolder();
+    const QString folder = pictures.isEmpty() ? configuredPicturesFolder(data) : pictures;
+    if (!QFileInfo(folder).isDir()) {
+      err << "pictavo-cli db: no pictures folder " << QDir::toNativeSeparators(folder)
+          << "; pd_files.db is left as it was\n";
+      return kExitSomeFailed;
+    }
+    db.SetPicturesFolder(folder);
     db.RescanPicturesFolder();
     out << db.RescanReport() << '\n';
-    return 0;
+    return kExitDone;
   }
   const PicturesDb::CheckResult result = db.CheckDatabase([&] { return !instanceRunning(data); });
   err.flush();

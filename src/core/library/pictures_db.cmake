@@ -6,4 +6,5 @@ target_sources(pictavo_library PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pictures_db.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictures_db_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictures_db_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pictures_folder_setting.cpp
 )

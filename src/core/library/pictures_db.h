@@ -127,6 +127,10 @@ public:
   // The first existing path of the files list (in list order) holding the text (as a rule a picture
   // key), both lower-cased; the text's last part must begin the file's name. Empty when none.
   QString FindLocalFile(const QString &text) const;
+  // A picture file renamed (the tag editor): every entry of oldPath becomes newPath (newPath is
+  // added when the list did not hold oldPath), the last saved file follows, and "pd_files.db" is
+  // rewritten whole. False when the file could not be written; the list in memory has changed.
+  bool RenameFile(const QString &oldPath, const QString &newPath);
 
   // --- snapshots and state
   QStringList ImagesDbLines() const; // sorted

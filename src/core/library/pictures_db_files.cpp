@@ -103,6 +103,34 @@ QString PicturesDb::FindLocalFile(const QString &text) const
   return QString();
 }
 
+bool PicturesDb::RenameFile(const QString &oldPath, const QString &newPath)
+{
+  QStringList snapshot;
+  {
+    std::lock_guard lock(filesMutex_);
+    bool found = false;
+    for (QString &path : filesDB_sl) {
+      if (path == oldPath) {
+        path = newPath;
+        found = true;
+      }
+    }
+    if (!found)
+      filesDB_sl.append(newPath);
+    nameIndex_.Rebuild(filesDB_sl);
+    if (lastSavedFn_ == oldPath)
+      lastSavedFn_ = newPath;
+    snapshot = filesDB_sl;
+  }
+  // Rewritten, not appended: an appended new name would leave the old one behind for the next start.
+  try {
+    SaveListUtf8(snapshot, FilesDbPath());
+    return true;
+  } catch (const FileError &) {
+    return false;
+  }
+}
+
 QStringList PicturesDb::FilesDbLines() const
 {
   std::lock_guard lock(filesMutex_);

@@ -361,7 +361,8 @@ TThreadDownloadQueue::Publish TThreadDownloadQueue::publish(const QString &queue
 
 QImage TThreadDownloadQueue::loadPreview(const QString &path) const
 {
-  if (previewSize_.isEmpty())
+  // Only the height counts: the width follows the picture, so {0, 120} asks for a preview.
+  if (previewSize_.height() <= 0)
     return QImage();
   QImageReader reader(path);
   const QSize full = reader.size();

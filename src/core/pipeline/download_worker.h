@@ -58,7 +58,7 @@ public:
     // The pictures folder setting (resolved) and the subfolder setting; a line's own folder wins.
     QString picturesFolder;
     QString subfolder;
-    // The preview handed with a saved picture is fitted to this height; none when empty.
+    // The preview handed with a saved picture is fitted to this height; none when the height is 0.
     QSize previewSize;
     // Default: VolumeFreeBytes.
     FreeSpaceProbe freeSpace;

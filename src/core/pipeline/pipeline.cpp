@@ -100,9 +100,11 @@ bool Pipeline::Start()
   pageConfig.cookies = config_.cookies;
   pageConfig.dataFolder = config_.dataFolder;
   pageConfig.debugMode = config_.debugMode;
+  // The database first: a page queued the moment the worker starts is checked against it, so a
+  // picture already on disk is not fetched again.
+  picturesDb_.Open();
   pageWorker_.reset(new TThreadQueue2(queues_, host_, &session_, &picturesDb_, std::move(pageConfig)));
   pageWorker_->start();
-  picturesDb_.Open();
   const QString pictures = picturesDb_.PicturesFolder();
   cleanLeftoverParts();
   TThreadDownloadQueue::Config workerConfig{config_.timing, pictures, config_.subfolder, config_.previewSize,

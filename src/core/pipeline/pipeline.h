@@ -72,7 +72,8 @@ public:
     PipelineTiming timing;
     // Default: VolumeFreeBytes.
     FreeSpaceProbe freeSpace;
-    // The preview handed with each saved picture is fitted to this height; none when empty.
+    // The preview handed with each saved picture is fitted to this height (the width follows the
+    // picture); none when the height is 0.
     QSize previewSize;
     // "queing: ..." log lines.
     bool debugMode = false;
@@ -103,8 +104,8 @@ public:
 
   // Takes a session slot (false when every slot is taken: the caller shows
   // kCouldNotInitializeSession and ends), deletes leftover ".part" files, loads the pictures
-  // database and starts the workers. Start-up order follows the window's: session, page worker,
-  // database, download worker.
+  // database and starts the workers, in this order: session, database, page worker, download
+  // worker (the page worker looks pictures up in the database from its first line on).
   bool Start();
   bool started() const { return started_; }
   // Sets appClosing, stops a running transfer and wakes every sleep; returns at once. Any thread.

@@ -63,6 +63,12 @@ class TMessageLog;
 class TMessagesPanel;
 class TSelectionPanel;
 class SelectionThumbnails;
+class LocalCopyView;
+class RatingStars;
+class TagEditorPanel;
+class TThreadStringList;
+class TThreadVote;
+struct TImageData;
 class TWebBrowserK;
 class WindowPipelineHost;
 class WorkerMessages;
@@ -137,6 +143,15 @@ public:
   // A short notice on panelQueueMessage, hidden 2 s after the last one.
   void ShowQueueMessage(const QString &text);
 
+  // The picture page's library side (form_main_picture.cpp). ShowLocalCopy: the saved copy of the
+  // picture shown, "(in queue)", or the tags box and "Save picture". OpenTagEditor: the tag editor
+  // for a picture file (the "edit tags" link, a strip frame's "Edit tags"); a rename is announced by
+  // pictureRenamed.
+  void ShowLocalCopy(const QString &imageId);
+  void OpenTagEditor(const QString &path);
+  QString localPictureFn() const;
+  int currentRating() const;
+
   // The selection panel of a listing. "Save pictures" (fromButton: the button was pressed, so the
   // saved and queued marks are refreshed) and its close ("X").
   void bSaveMultipleClick(bool fromButton);
@@ -192,6 +207,10 @@ public:
   TCaptionPanelK *cpanelPrivatePicture = nullptr;
   TCaptionPanelK *panelSearching = nullptr;
   TCaptionPanelK *gbImageLocalBig = nullptr;
+  LocalCopyView *localCopyView = nullptr;
+  TagEditorPanel *tagEditor = nullptr; // the content of panelEditTags
+  RatingStars *ratingStars = nullptr;  // in panelRecommend
+  QLabel *imageLast = nullptr;         // the last saved picture's preview (debug page)
 
   QLabel *labelPrivatePicture = nullptr;
   TListViewEx *lvFavorites = nullptr;
@@ -212,6 +231,8 @@ public:
   QAction *ActionDebug = nullptr;
   QAction *ActionSettingsFolder = nullptr;
   QAction *ActionMaximizeMulti = nullptr;
+  QAction *miScanFiles = nullptr;        // "Rescan Output Path"
+  QAction *miCheckDBIntegrity = nullptr; // "Check database"
 
 signals:
   // The first page the window opened has been parsed: the screenshot switch waits for it.
@@ -221,6 +242,8 @@ signals:
   // The window was closed (FormCloseQuery ran): the program ends, whatever helper windows (the
   // hidden browser, notices) still exist.
   void closed();
+  // The tag editor renamed a picture file (tags: as written into the new name).
+  void pictureRenamed(const QString &oldPath, const QString &newPath, const QString &tags);
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -261,6 +284,16 @@ private:
   void wireListingSignals();
   void selectedPicturesQueued(int count);
   void copyQueueRows();
+  // form_main_picture.cpp
+  void buildPicturePage();
+  void startVotingThread();
+  void bEditTagsClick();
+  void bUpdateTagsClick();
+  void imageStarClick(int n);
+  void showPictureRating(const TImageData &data);
+  void miScanFilesClick();
+  void miCheckDBIntegrityClick();
+  bool otherInstanceRunning() const;
   // form_main_lifecycle.cpp
   void FormCreate();
   void FormShow();
@@ -309,6 +342,9 @@ private:
   std::unique_ptr<InstanceServer> instanceServer_;
   SelectionThumbnails *selectionThumbs_ = nullptr;
   QList<TCaptionPanelK *> floatingPanels_;
+  std::unique_ptr<TThreadStringList> votesQueue_;
+  std::unique_ptr<TThreadVote> votingThread_; // closed in FormDestroy, before what it uses
+  bool heartbeatLit_ = false;
 };
 
 } // namespace pictavo

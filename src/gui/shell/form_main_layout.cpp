@@ -256,6 +256,11 @@ void TFormMain::buildMenu()
   })->setObjectName(QStringLiteral("miMessages"));
   tools->addAction(tr("Open the &data folder"), this, &TFormMain::ActionSettingsFolderExecute)
       ->setObjectName(QStringLiteral("miDataFolder"));
+  tools->addSeparator();
+  miScanFiles = tools->addAction(tr("Rescan Output Path"), this, &TFormMain::miScanFilesClick);
+  miScanFiles->setObjectName(QStringLiteral("miScanFiles"));
+  miCheckDBIntegrity = tools->addAction(tr("Check database"), this, &TFormMain::miCheckDBIntegrityClick);
+  miCheckDBIntegrity->setObjectName(QStringLiteral("miCheckDBIntegrity"));
 
   QMenu *help = menuBar()->addMenu(tr("&Help"));
   help->addAction(tr("&About Pictavo"), this, [this] {

@@ -13,6 +13,8 @@
 #include "shell/force_foreground.h"
 #include "shell/single_instance.h"
 #include "library/thumbnail_cache.h"
+#include "library/vote_thread.h"
+#include "support/thread_string_list.h"
 #include "support/file_operations.h"
 #include "support/file_paths.h"
 #include "support/log.h"
@@ -168,6 +170,7 @@ void TFormMain::FormCreate()
   pc.sitePrefix = sitePrefix_;
   pc.timing = config_.timing;
   pc.debugMode = debugMode_;
+  // Fitted to 120 px high, its width following the picture's.
   pc.previewSize = QSize(0, 120);
   pc.cookies = cookieJar_;
   pc.dbHooks.logMessage = [this](const QString &text) { workerMessages_->PostLogMessage(text); };
@@ -196,6 +199,7 @@ void TFormMain::FormCreate()
   connect(browserHandlers_, &MainBrowserHandlers::showMessage, this, [](const QString &m) { ShowInfo(m); });
   connect(pageKindPanels->bSaveImage, &QPushButton::clicked, this, &TFormMain::bSaveImageClick);
   buildSelectionPanel();
+  buildPicturePage();
   // Coded listing notices are message boxes; the image_src notice is a passing Alert.
   connect(browserHandlers_, &MainBrowserHandlers::parseNotice, this, [](const ParseNotice &notice) {
     if (notice.kind == NoticeKind::Alert)
@@ -367,6 +371,8 @@ void TFormMain::FormDestroy()
   try {
     qApp->removeEventFilter(this);
     instanceServer_.reset();
+    // The vote sender posts to this window and reads votesQueue: it ends first.
+    votingThread_.reset();
     if (pipeline_) {
       pipeline_->RequestClose();
       if (hiddenBrowser_)

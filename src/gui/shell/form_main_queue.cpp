@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -56,6 +57,8 @@ void TFormMain::bSaveImageClick()
   const QString folder = pipeline_->DownloadFolder(settings_->Subfolder());
   pipeline_->SavePicture(browserHandlers_->currentImageData, pageKindPanels->cbImageSizeToSave->currentIndex(),
                          pageKindPanels->edImageTags->text(), folder);
+  // "(in queue)" from now on, instead of a second "Save picture".
+  ShowLocalCopy(browserHandlers_->currentImageData.ImageId);
   wbMainBrowser->setFocus();
 }
 
@@ -105,6 +108,12 @@ void TFormMain::ImageDownloaded(const QString &fn, const QImage &preview)
   if (pipeline_)
     pipeline_->picturesDb().ImageDownloaded(fn, preview);
   statusPage->setText(tr("Saved %1").arg(fn));
+  if (imageLast)
+    imageLast->setPixmap(QPixmap::fromImage(preview));
+  // The page of the picture just saved shows its copy at once.
+  const QString shownId = pageKindPanels->edImageID->text();
+  if (!shownId.isEmpty() && PicturesDb::ImageIdOfFileName(fn) == shownId)
+    ShowLocalCopy(shownId);
   // The selection panel's marks follow every saved picture while the panel shows.
   if (selectionPanel && panelSelectPictures->isVisible())
     selectionPanel->bRefreshStatusClick();

@@ -327,9 +327,12 @@ void TestFormMain::saveButtonSavesTheShownPicture()
   QTRY_VERIFY(save->isEnabled());
   QCOMPARE(form.pageKindPanels->edImageID->text(), picture.id);
   form.pageKindPanels->cbImageSizeToSave->setCurrentIndex(2); // Original
-  form.pageKindPanels->edImageTags->setText(u"harbour"_qs);
+  // The tags are typed, as a user types them: the box must take keys on a page not saved yet.
+  QTest::mouseClick(form.pageKindPanels->edImageTags, Qt::LeftButton);
+  QTest::keyClicks(form.pageKindPanels->edImageTags, u"harbour"_qs);
+  QCOMPARE(form.pageKindPanels->edImageTags->text(), u"harbour"_qs);
   QTest::mouseClick(save, Qt::LeftButton);
-  QVERIFY(!save->isEnabled()); // until the next picture page is recognised
+  QVERIFY(save->isHidden()); // queued: "(in queue)" instead, then the saved copy
 
   // The saver finds the original through the zoom or sizes page, the download worker fetches it.
   QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures, QDir::Files).size() == 1 && form.pipeline()->Idle(), 60000);

@@ -168,7 +168,9 @@ void TestFormMainSettings::demoOnAnotherPortReopensTheLastPageAndFinishesQueuedL
   QTRY_VERIFY2_WITH_TIMEOUT(filesUnder(pictures).size() == 1 && form->pipeline()->Idle(), qPrintable(rows()),
                             60000);
   QVERIFY(QFileInfo(filesUnder(pictures).constFirst()).fileName().startsWith(queued.id));
-  QVERIFY(filesUnder(env_->sessionFolder() + u"q1"_qs).isEmpty());
+  // The worker drops the line's session file after the window has taken the saved picture (and its
+  // preview), a moment after the queue itself is empty.
+  QTRY_VERIFY(filesUnder(env_->sessionFolder() + u"q1"_qs).isEmpty());
 }
 
 void TestFormMainSettings::folderCommandsSayWhenNothingOpensAFolder_data()
