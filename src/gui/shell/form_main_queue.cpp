@@ -3,6 +3,7 @@
 
 #include "shell/form_main.h"
 
+#include "library/thumbnail_strips.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/selection_panel.h"
 #include "pipeline/queue_commands.h"
@@ -105,6 +106,8 @@ void TFormMain::ImageDownloaded(const QString &fn, const QImage &preview)
   if (pipeline_)
     pipeline_->picturesDb().ImageDownloaded(fn, preview);
   statusPage->setText(tr("Saved %1").arg(fn));
+  if (thumbnailStrips)
+    thumbnailStrips->AddSessionFrame(fn);
   // The selection panel's marks follow every saved picture while the panel shows.
   if (selectionPanel && panelSelectPictures->isVisible())
     selectionPanel->bRefreshStatusClick();
