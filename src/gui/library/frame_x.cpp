@@ -158,14 +158,24 @@ void TFrameX::leaveEvent(QEvent *event)
   QWidget::leaveEvent(event);
 }
 
+void TFrameX::mouseReleaseEvent(QMouseEvent *event)
+{
+  // The menu opens when the right button comes up over the image, the press having selected the
+  // frame; the window system's own request from that click is then left alone (below).
+  if (event->button() == Qt::RightButton && imageRect().contains(event->position().toPoint())) {
+    emit menuRequested(this, event->globalPosition().toPoint());
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
 void TFrameX::contextMenuEvent(QContextMenuEvent *event)
 {
+  if (event->reason() == QContextMenuEvent::Mouse)
+    return;
   // The keyboard's menu request selects the frame as a right click on it would.
-  if (event->reason() != QContextMenuEvent::Mouse)
-    emit imageMouseDown(this);
-  const QPoint at =
-      event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(imageRect().center());
-  emit menuRequested(this, at);
+  emit imageMouseDown(this);
+  emit menuRequested(this, mapToGlobal(imageRect().center()));
 }
 
 void TFrameX::keyPressEvent(QKeyEvent *event)
