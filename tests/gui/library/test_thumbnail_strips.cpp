@@ -33,6 +33,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
@@ -98,6 +99,8 @@ private slots:
   void savedPictureAppearsInSessionPictures();
   void myLibrarySearchShowsTheMatchingFiles_data();
   void myLibrarySearchShowsTheMatchingFiles();
+  void typingPauseRunsTheSearch();
+  void renamedPictureFollowsInBothStrips();
   void stripsHoldAtMost500Frames();
   void locateInFlickrOpensThePicturePage_data();
   void locateInFlickrOpensThePicturePage();
@@ -255,6 +258,55 @@ void TestThumbnailStrips::myLibrarySearchShowsTheMatchingFiles()
   QTest::mouseClick(strips->bCloseSearch, Qt::LeftButton);
   QCOMPARE(form->pcBottom->currentWidget(), strips->tsSessionPictures);
   QCOMPARE(form->splitterBottom->sizes().value(1), 0);
+}
+
+void TestThumbnailStrips::typingPauseRunsTheSearch()
+{
+  writePicture(pictures_ + u"/111_aaa Blue sea_L.jpg"_qs);
+  writePicture(pictures_ + u"/555_eee Mountains_L.jpg"_qs);
+  auto form = openWindow();
+  QVERIFY(form);
+  form->pipeline()->picturesDb().RescanPicturesFolder();
+  QSignalSpy finished(form->librarySearch, &LibrarySearchCommand::finished);
+  chooseComboItem(form->cbSearchWhere, 1);
+  form->edSearch->setFocus();
+  QTest::keyClicks(form->edSearch, u"mountain"_qs);
+  // No Enter: a second after the last key the search runs by itself, once.
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+  QCOMPARE(frameFiles(form->thumbnailStrips->strip(TThumbnailStrips::SearchStrip)),
+           QStringList{pictures_ + u"/555_eee Mountains_L.jpg"_qs});
+  QVERIFY(!form->TimerSearch->isActive());
+}
+
+void TestThumbnailStrips::renamedPictureFollowsInBothStrips()
+{
+  const QString oldPath = pictures_ + u"/123_abc Sea [tags] blue sky_L.jpg"_qs;
+  const QString newPath = pictures_ + u"/123_abc Sea _L[tags]red.jpg"_qs;
+  writePicture(oldPath);
+  auto form = openWindow();
+  QVERIFY(form);
+  form->pipeline()->picturesDb().RescanPicturesFolder();
+  form->ImageDownloaded(oldPath, QImage());
+  QSignalSpy finished(form->librarySearch, &LibrarySearchCommand::finished);
+  search(*form, u"blue sky"_qs);
+  QTRY_COMPARE(finished.count(), 1);
+  TThumbnailStrips *strips = form->thumbnailStrips;
+  TFrameX *found = strips->strip(TThumbnailStrips::SearchStrip).FramesXAr.value(0);
+  TFrameX *saved = strips->strip(TThumbnailStrips::SessionStrip).FramesXAr.value(0);
+  QVERIFY(found && saved);
+  QCOMPARE(found->comment(), u"blue sky"_qs);
+  QTest::mouseClick(found, Qt::LeftButton, {}, found->imageRect().center());
+  QCOMPARE(strips->selectedFile(), oldPath);
+
+  // What the tag editor announces once it has renamed the file.
+  QVERIFY(QFile::rename(oldPath, newPath));
+  strips->renameFile(oldPath, newPath, u"red"_qs);
+  QCOMPARE(strips->selectedFile(), newPath);
+  for (TFrameX *frame : {found, saved}) {
+    QCOMPARE(frame->frameFn, newPath);
+    QCOMPARE(frame->comment(), u"red"_qs);
+    QCOMPARE(QAccessible::queryAccessibleInterface(frame)->text(QAccessible::Name), u"Sea, red"_qs);
+  }
 }
 
 void TestThumbnailStrips::stripsHoldAtMost500Frames()
