@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QSplitter>
@@ -149,15 +150,21 @@ void BM_StripThumbnails(benchmark::State &state)
   const QString thumbs = pictures().folder + QStringLiteral("/thumbs");
   StripThumbnails worker(int(state.range(0)));
   int delivered = 0;
+  // The GUI thread sleeps in its event loop between deliveries, as the window's does: both cores
+  // are the worker's.
+  QEventLoop loop;
   QObject::connect(&worker, &StripThumbnails::picturesReady,
-                   [&](const QList<StripThumbnails::Delivery> &batch) { delivered += int(batch.size()); });
+                   [&](const QList<StripThumbnails::Delivery> &batch) {
+                     delivered += int(batch.size());
+                     if (delivered >= kFrames)
+                       loop.quit();
+                   });
   const auto run = [&] {
     delivered = 0;
     quint64 id = 1;
     for (const QString &path : pictures().large)
       worker.Add(StripThumbnails::Job{id++, path, thumbs, pictures().folder, 150});
-    while (delivered < kFrames)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();
   };
   for (auto _ : state) {
     state.PauseTiming();
