@@ -7,12 +7,13 @@
 #include "support/user_messages.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -46,6 +47,10 @@ TThumbnailStrips::TThumbnailStrips(StripsContext context, QObject *parent)
   sboxSearch = strips_[SearchStrip].ScrollBox;
   sboxSearch->setAccessibleName(QStringLiteral("All pictures"));
   buildMenu();
+  // The pages are chosen by the program (a picture saved, a search, the close button); the strip
+  // area has no room for tabs.
+  context_.pcBottom->tabBar()->hide();
+  context_.pcBottom->setDocumentMode(true);
 
   fillTimer_ = new QTimer(this);
   fillTimer_->setInterval(0);
@@ -63,31 +68,9 @@ void TThumbnailStrips::buildPage(int index, QWidget *page, const QString &boxNam
 {
   auto *v = new QVBoxLayout(page);
   v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  auto *row = new QHBoxLayout;
-  row->setContentsMargins(4, 0, 2, 0);
-  auto *label = new QLabel(header, page);
-  label->setObjectName(index == SessionStrip ? QStringLiteral("labelSessionHeader")
-                                             : QStringLiteral("labelSearchHeader"));
-  row->addWidget(label);
-  row->addStretch(1);
-  if (index == SessionStrip) {
-    labelSessionHeader = label;
-  } else {
-    labelSearchHeader = label;
-    bCloseSearch = new QToolButton(page);
-    bCloseSearch->setObjectName(QStringLiteral("bCloseSearch"));
-    bCloseSearch->setText(QStringLiteral("x"));
-    bCloseSearch->setToolTip(QStringLiteral("Close the search results"));
-    bCloseSearch->setAccessibleName(QStringLiteral("Close the search results"));
-    bCloseSearch->setAutoRaise(true);
-    connect(bCloseSearch, &QToolButton::clicked, this, &TThumbnailStrips::bCloseSearchClick);
-    row->addWidget(bCloseSearch);
-  }
-  v->addLayout(row);
-
   auto *box = new QScrollArea(page);
   box->setObjectName(boxName);
+  box->setFrameShape(QFrame::NoFrame);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setWidgetResizable(false);
@@ -99,6 +82,41 @@ void TThumbnailStrips::buildPage(int index, QWidget *page, const QString &boxNam
   v->addWidget(box, 1);
   strips_[index].ScrollBox = box;
   resetContent(strips_[index]);
+
+  // The header and the close button lie over the strip's top edge rather than above it: the strip
+  // area is only 172 px high, which a 150 px thumbnail and the scroll bar nearly fill.
+  auto *label = new QLabel(QStringLiteral(" ") + header + QStringLiteral(" "), page);
+  label->setObjectName(index == SessionStrip ? QStringLiteral("labelSessionHeader")
+                                             : QStringLiteral("labelSearchHeader"));
+  label->setAccessibleName(header);
+  label->setAutoFillBackground(true);
+  label->setPalette(white);
+  label->adjustSize();
+  label->move(0, 0);
+  label->raise();
+  if (index == SessionStrip) {
+    labelSessionHeader = label;
+  } else {
+    labelSearchHeader = label;
+    bCloseSearch = new QToolButton(page);
+    bCloseSearch->setObjectName(QStringLiteral("bCloseSearch"));
+    bCloseSearch->setText(QStringLiteral("x"));
+    bCloseSearch->setToolTip(QStringLiteral("Close the search results"));
+    bCloseSearch->setAccessibleName(QStringLiteral("Close the search results"));
+    bCloseSearch->adjustSize();
+    connect(bCloseSearch, &QToolButton::clicked, this, &TThumbnailStrips::bCloseSearchClick);
+    page->installEventFilter(this);
+  }
+}
+
+bool TThumbnailStrips::eventFilter(QObject *watched, QEvent *event)
+{
+  // Showing or resizing "All pictures" puts its close button at the area's right edge, in front.
+  if (watched == tsAllPictures && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    bCloseSearch->move(tsAllPictures->width() - bCloseSearch->width(), 0);
+    bCloseSearch->raise();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TThumbnailStrips::resetContent(TStrip &strip)

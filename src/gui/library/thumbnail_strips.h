@@ -124,6 +124,9 @@ signals:
   // The search strip holds every frame of the last FillSearchStrip.
   void searchFilled();
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   void buildPage(int index, QWidget *page, const QString &boxName, const QString &header);
   void buildMenu();
