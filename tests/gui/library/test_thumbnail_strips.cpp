@@ -7,6 +7,7 @@
 #include "demo_catalogue.h"
 #include "demo_site.h"
 #include "form_test_support.h"
+#include "library/error_pictures.h"
 #include "library/frame_x.h"
 #include "library/library_search.h"
 #include "library/library_search_command.h"
@@ -99,6 +100,7 @@ private slots:
   void savedPictureAppearsInSessionPictures();
   void myLibrarySearchShowsTheMatchingFiles_data();
   void myLibrarySearchShowsTheMatchingFiles();
+  void unreadablePictureShowsTheErrorPicture();
   void typingPauseRunsTheSearch();
   void renamedPictureFollowsInBothStrips();
   void stripsHoldAtMost500Frames();
@@ -258,6 +260,32 @@ void TestThumbnailStrips::myLibrarySearchShowsTheMatchingFiles()
   QTest::mouseClick(strips->bCloseSearch, Qt::LeftButton);
   QCOMPARE(form->pcBottom->currentWidget(), strips->tsSessionPictures);
   QCOMPARE(form->splitterBottom->sizes().value(1), 0);
+}
+
+void TestThumbnailStrips::unreadablePictureShowsTheErrorPicture()
+{
+  const QString bmp = pictures_ + u"/777_abc Broken_L.bmp"_qs;
+  const QString jpeg = pictures_ + u"/888_abc Cut short_L.jpg"_qs;
+  QVERIFY(QDir().mkpath(pictures_));
+  for (const QString &path : {bmp, jpeg}) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(path.endsWith(u".jpg") ? QByteArray("\xFF\xD8\xFF\xE0 not much more") : QByteArray("BM?"));
+  }
+  auto form = openWindow();
+  QVERIFY(form);
+  form->ImageDownloaded(bmp, QImage());
+  form->ImageDownloaded(jpeg, QImage());
+  const TThumbnailStrips::TStrip &session = form->thumbnailStrips->strip(TThumbnailStrips::SessionStrip);
+  QCOMPARE(frameFiles(session), (QStringList{bmp, jpeg}));
+  QTRY_VERIFY_WITH_TIMEOUT(allPicturesIn(session), kPageTimeoutMs);
+  // An unreadable bitmap: the built-in error image; an undecodable JPEG: "ERROR101" (lower than the
+  // strip, so not enlarged).
+  QCOMPARE(session.FramesXAr[0]->thumbnail(), BuiltInErrorImage());
+  QCOMPARE(session.FramesXAr[1]->thumbnail().size(), ErrorPicture().size());
+  // The frames after a picture that arrived wider or narrower are placed again.
+  QCOMPARE(session.FramesXAr[1]->x(), session.FramesXAr[0]->width() + 3);
+  QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
 }
 
 void TestThumbnailStrips::typingPauseRunsTheSearch()
