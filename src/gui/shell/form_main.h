@@ -62,6 +62,8 @@ class TLogPage;
 class TMessageLog;
 class TMessagesPanel;
 class TSelectionPanel;
+class TThumbnailStrips;
+class LibrarySearchCommand;
 class SelectionThumbnails;
 class LocalCopyView;
 class RatingStars;
@@ -159,6 +161,10 @@ public:
   // The page report of bSubmitPage1 (unrecognised page) or bSubmitPage2 (no further pages found).
   void bSubmitPage2Click(bool fromListing);
 
+  // The "my library" search of the top bar: the search strip filled with the saved pictures whose
+  // path holds the search box's text.
+  void bSearchLocalClick();
+
   // The hidden browser that renders search pages for the page worker (any thread may call its
   // RenderInHiddenBrowser).
   HiddenBrowser *hiddenBrowser() const { return hiddenBrowser_; }
@@ -203,6 +209,8 @@ public:
   SettingsPanel *panelSettings = nullptr;
   TCaptionPanelK *panelSelectPictures = nullptr;
   TSelectionPanel *selectionPanel = nullptr; // the content of panelSelectPictures
+  TThumbnailStrips *thumbnailStrips = nullptr; // the strips on the pages of pcBottom
+  LibrarySearchCommand *librarySearch = nullptr;
   TCaptionPanelK *panelFavorites = nullptr;
   TCaptionPanelK *cpanelPrivatePicture = nullptr;
   TCaptionPanelK *panelSearching = nullptr;
@@ -294,6 +302,9 @@ private:
   void miScanFilesClick();
   void miCheckDBIntegrityClick();
   bool otherInstanceRunning() const;
+  // form_main_strips.cpp
+  void buildStrips();
+  void edSearchReturnPressed();
   // form_main_lifecycle.cpp
   void FormCreate();
   void FormShow();

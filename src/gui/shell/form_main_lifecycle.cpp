@@ -15,6 +15,7 @@
 #include "library/thumbnail_cache.h"
 #include "library/vote_thread.h"
 #include "support/thread_string_list.h"
+#include "library/thumbnail_strips.h"
 #include "support/file_operations.h"
 #include "support/file_paths.h"
 #include "support/log.h"
@@ -36,6 +37,7 @@
 #include "widgets/corner_placement.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -225,6 +227,7 @@ void TFormMain::FormCreate()
   TimerSearch->setObjectName(QStringLiteral("TimerSearch"));
   TimerSearch->setInterval(1000);
   TimerSearch->setSingleShot(true);
+  buildStrips();
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive)
@@ -263,7 +266,8 @@ void TFormMain::FormShow()
   // The pictures folder as resolved (created, or the default when unusable), shown in its box.
   const QString pictures = pipeline_->picturesFolder();
   settings_->SetPicturesFolderSetting(pictures);
-  PruneThumbnailCache(pictures);
+  // The strips' worker cuts the thumbnail cache back before it makes any thumbnail.
+  thumbnailStrips->PruneThumbnailCache();
 
   // The multi-picture panel where it was, at a sane size, on screen.
   if (multiqueue_left->value() > 0)
@@ -440,12 +444,14 @@ bool TFormMain::FormMouseWheel(QObject *watched, QWheelEvent *event)
       return true;
     }
   }
-  // The strips scroll sideways, one notch 120 px.
-  if (QWidget *page = pcBottom->currentWidget()) {
-    auto *strip = page->findChild<QAbstractScrollArea *>();
-    if (strip && strictlyInside(strip->viewport(), global)) {
-      strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->value() - delta);
-      return true;
+  // The strip of the page showing scrolls sideways, one notch 120 px: a notch away from the user
+  // moves the view left.
+  if (thumbnailStrips) {
+    for (QAbstractScrollArea *strip : {thumbnailStrips->sboxSession, thumbnailStrips->sboxSearch}) {
+      if (strip->parentWidget() == pcBottom->currentWidget() && strictlyInside(strip->viewport(), global)) {
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->value() - delta);
+        return true;
+      }
     }
   }
   return false;

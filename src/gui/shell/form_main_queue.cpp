@@ -3,6 +3,7 @@
 
 #include "shell/form_main.h"
 
+#include "library/thumbnail_strips.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/selection_panel.h"
 #include "pipeline/queue_commands.h"
@@ -108,6 +109,8 @@ void TFormMain::ImageDownloaded(const QString &fn, const QImage &preview)
   if (pipeline_)
     pipeline_->picturesDb().ImageDownloaded(fn, preview);
   statusPage->setText(tr("Saved %1").arg(fn));
+  if (thumbnailStrips)
+    thumbnailStrips->AddSessionFrame(fn);
   if (imageLast)
     imageLast->setPixmap(QPixmap::fromImage(preview));
   // The page of the picture just saved shows its copy at once.

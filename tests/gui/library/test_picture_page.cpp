@@ -162,7 +162,7 @@ void TestPicturePage::typedTagsReachTheSavedFileAndItsCopyIsShown()
 
   const QString pictures = env_->path(u"pictures"_qs);
   QTRY_VERIFY_WITH_TIMEOUT(!p->gbImageLocal->isHidden(), 60000);
-  const QString saved = filesUnder(pictures, QDir::Files).value(0);
+  const QString saved = picturesUnder(pictures).value(0);
   QVERIFY2(QFileInfo(saved).fileName().contains(u" [tags] harbour boats"_qs), qPrintable(saved));
   QCOMPARE(form->localPictureFn(), saved);
   QVERIFY(p->labelLocalExists->isHidden());

@@ -44,14 +44,6 @@ constexpr int kPageTimeoutMs = 30000;
 constexpr int kSaveTimeoutMs = 120000;
 const QString kAccount = QStringLiteral("northwind"); // 66 public pictures: 4 pages of 18
 
-// The saved pictures: the files under the folder but for the thumbnail cache.
-QStringList picturesUnder(const QString &folder)
-{
-  QStringList out = filesUnder(folder, QDir::Files);
-  out.removeIf([](const QString &path) { return path.contains(u"/thumbs/"); });
-  return out;
-}
-
 QList<int> photostreamPage(int page)
 {
   const DemoAccount *account = demoCatalogue().account(kAccount);

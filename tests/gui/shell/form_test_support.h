@@ -52,6 +52,15 @@ inline QStringList filesUnder(const QString &folder, QDir::Filters filters = QDi
   return out;
 }
 
+// The saved pictures under a pictures folder (and any leftover of a transfer): its files but for the
+// strips' thumbnail cache.
+inline QStringList picturesUnder(const QString &folder)
+{
+  QStringList out = filesUnder(folder);
+  out.removeIf([](const QString &path) { return path.contains(u"/thumbs/"); });
+  return out;
+}
+
 // The main() of a window test: the window embeds Chromium, whose flags go in before the application
 // exists.
 template <typename Test> int RunWindowTests(int argc, char **argv)

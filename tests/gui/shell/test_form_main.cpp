@@ -291,13 +291,13 @@ void TestFormMain::windowStaysResponsiveWhileDownloading()
   QVERIFY(
       EnqueueLine(pipeline.queues(), &pipeline.session(), QueueId::Q1, SessionFileKind::SavedPicture, text));
   form->AddToListViewQueue(url, text);
-  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(env_->path(u"pictures"_qs), QDir::Files).size() == 1 &&
+  QTRY_VERIFY_WITH_TIMEOUT(picturesUnder(env_->path(u"pictures"_qs)).size() == 1 &&
                                pipeline.queues().q1.Count() == 0,
                            60000);
   ticker.stop();
   qInfo(
       "download of %lld bytes took %lld ms; timer ticks %d (every 10 ms), longest gap between ticks %lld ms",
-      QFileInfo(filesUnder(env_->path(u"pictures"_qs), QDir::Files).value(0)).size(), clock.elapsed(), ticks,
+      QFileInfo(picturesUnder(env_->path(u"pictures"_qs)).value(0)).size(), clock.elapsed(), ticks,
       longestGap);
   QVERIFY(ticks > 0);
   QVERIFY(form->labelDownloading->text().startsWith(u"Downloading: "_qs) ||
@@ -335,8 +335,8 @@ void TestFormMain::saveButtonSavesTheShownPicture()
   QVERIFY(save->isHidden()); // queued: "(in queue)" instead, then the saved copy
 
   // The saver finds the original through the zoom or sizes page, the download worker fetches it.
-  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures, QDir::Files).size() == 1 && form.pipeline()->Idle(), 60000);
-  const QString saved = filesUnder(pictures, QDir::Files).constFirst();
+  QTRY_VERIFY_WITH_TIMEOUT(picturesUnder(pictures).size() == 1 && form.pipeline()->Idle(), 60000);
+  const QString saved = picturesUnder(pictures).constFirst();
   const QString name = QFileInfo(saved).fileName();
   QVERIFY2(name.startsWith(picture.id + u'_' + picture.secret + u' '), qPrintable(name));
   QVERIFY2(name.contains(u" [tags] harbour"_qs), qPrintable(name));

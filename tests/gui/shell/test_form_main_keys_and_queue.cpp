@@ -180,8 +180,8 @@ void TestFormMainKeysAndQueue::tabReachesSaveAndEnterSaves()
 
   // Enter on "Save picture" saves the picture at the size chosen.
   QTest::keyClick(form->pageKindPanels->bSaveImage, Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures).size() == 1 && form->pipeline()->Idle(), 60000);
-  const QString name = QFileInfo(filesUnder(pictures).constFirst()).fileName();
+  QTRY_VERIFY_WITH_TIMEOUT(picturesUnder(pictures).size() == 1 && form->pipeline()->Idle(), 60000);
+  const QString name = QFileInfo(picturesUnder(pictures).constFirst()).fileName();
   QVERIFY2(name.startsWith(picture.id + u'_' + picture.secret + u' '), qPrintable(name));
   QVERIFY2(name.endsWith(u"_L.jpg"_qs), qPrintable(name));
 }
@@ -225,8 +225,8 @@ void TestFormMainKeysAndQueue::deletingTheRowInTransferLeavesNothing()
   // The worker leaves the deleted transfer and goes on with the next line at once; the deleted
   // picture never shows up (had its transfer gone on, it would have been saved first).
   queue(next, site.pictureUrl(next, u"o"_qs));
-  QTRY_VERIFY_WITH_TIMEOUT(filesUnder(pictures).size() == 1 && pipeline.Idle(), 60000);
-  const QString saved = filesUnder(pictures).constFirst();
+  QTRY_VERIFY_WITH_TIMEOUT(picturesUnder(pictures).size() == 1 && pipeline.Idle(), 60000);
+  const QString saved = picturesUnder(pictures).constFirst();
   QVERIFY2(QFileInfo(saved).fileName().startsWith(next.id), qPrintable(saved));
   // The file takes its name before the worker reports it to the library: wait for the report.
   QTRY_VERIFY(!pipeline.picturesDb().FindLocalFile(next.id + u'_' + next.secret).isEmpty());

@@ -165,9 +165,9 @@ void TestFormMainSettings::demoOnAnotherPortReopensTheLastPageAndFinishesQueuedL
       out << row.caption + u" ["_qs + row.status + u"] "_qs + row.details;
     return (out + messages_ + form->panelMessages->Lines()).join(u'\n');
   };
-  QTRY_VERIFY2_WITH_TIMEOUT(filesUnder(pictures).size() == 1 && form->pipeline()->Idle(), qPrintable(rows()),
+  QTRY_VERIFY2_WITH_TIMEOUT(picturesUnder(pictures).size() == 1 && form->pipeline()->Idle(), qPrintable(rows()),
                             60000);
-  QVERIFY(QFileInfo(filesUnder(pictures).constFirst()).fileName().startsWith(queued.id));
+  QVERIFY(QFileInfo(picturesUnder(pictures).constFirst()).fileName().startsWith(queued.id));
   // The worker drops the line's session file after the window has taken the saved picture (and its
   // preview), a moment after the queue itself is empty.
   QTRY_VERIFY(filesUnder(env_->sessionFolder() + u"q1"_qs).isEmpty());
