@@ -165,6 +165,12 @@ int main(int argc, char **argv)
   }
   if (demo)
     ShowDemoAddress(*form, demo->sitePrefix());
+  if (!options.search.isEmpty()) {
+    // As the user would: "my library" chosen, the text in the search box, the search run.
+    QObject::connect(form.get(), &TFormMain::firstPageParsed, form.get(),
+                     [f = form.get(), text = options.search] { f->SearchLibraryFor(text); },
+                     Qt::SingleShotConnection);
+  }
   if (!options.screenshot.isEmpty())
     ArmScreenshot(*form, options.screenshot);
   QObject::connect(form.get(), &TFormMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -164,6 +164,8 @@ public:
   // The "my library" search of the top bar: the search strip filled with the saved pictures whose
   // path holds the search box's text.
   void bSearchLocalClick();
+  // "my library" chosen, text in the search box, and bSearchLocalClick: the "search=" switch.
+  void SearchLibraryFor(const QString &text);
 
   // The hidden browser that renders search pages for the page worker (any thread may call its
   // RenderInHiddenBrowser).

@@ -25,6 +25,13 @@ constexpr int kSearchMyLibrary = 1;
 
 } // namespace
 
+void TFormMain::SearchLibraryFor(const QString &text)
+{
+  cbSearchWhere->setCurrentIndex(kSearchMyLibrary);
+  edSearch->setText(text);
+  bSearchLocalClick();
+}
+
 void TFormMain::buildStrips()
 {
   StripsContext c;

@@ -30,6 +30,7 @@ StartupOptions StartupOptions::FromArguments()
   o.site = ParamValue(QStringLiteral("site"));
   o.services = ParamValue(QStringLiteral("services"));
   o.screenshot = ParamValue(QStringLiteral("screenshot"));
+  o.search = ParamValue(QStringLiteral("search"));
   o.dataFolder = ParamValue(QStringLiteral("data"));
   return o;
 }

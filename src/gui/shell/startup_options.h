@@ -21,6 +21,7 @@ struct StartupOptions {
   QString services;          // "services=prefix": the maker's services
   QString screenshot;        // "screenshot=FILE": PNG of the window after the first parsed page, then close
   QString dataFolder;        // "data=FOLDER": keep settings, logs and sessions there (tests, portable use)
+  QString search;            // "search=TEXT": a library search once the first page is read
 
   // From the process's arguments as ProgramArguments gives them.
   static StartupOptions FromArguments();
