@@ -28,6 +28,7 @@ struct PipelineSetup {
   QString cookieFile;
   bool quiet = false;
   bool json = false;
+  int pageIntervalMs = -1; // --page-interval; -1: the program's pace
 };
 // Reads the options AddPipelineOptions added; the data folder is made when missing. Empty with the
 // reason in error when a folder cannot be used or options contradict each other.

@@ -28,6 +28,8 @@
 #include <QString>
 #include <QThread>
 
+#include <memory>
+
 #include <atomic>
 #include <mutex>
 
@@ -35,6 +37,7 @@ namespace pictavo {
 
 class DownloadSession;
 class PicturesDb;
+class RequestPacer;
 class TIEHttp;
 struct PageLine;
 
@@ -63,6 +66,9 @@ public:
     bool debugMode = false;
     // Seconds a page transfer may stand still.
     int timeoutSeconds = 90;
+    // The pace of requests to the site, shared with the window's savers; none: one of its own at
+    // timing.pageFetchInterval.
+    std::shared_ptr<RequestPacer> pacer;
   };
 
   // queues and host must outlive the thread; session and picturesDb may be null.
@@ -117,6 +123,7 @@ private:
   PicturesDb *const picturesDb_;
   const Config config_;
   std::atomic<bool> debugMode_;
+  const std::shared_ptr<RequestPacer> pacer_;
 
   std::atomic<bool> privatePanelShown_{false};
   std::atomic<bool> skipRequested_{false};

@@ -71,7 +71,8 @@ Pipeline::Pipeline(PipelineHost &host, Config config)
     : host_(host), config_(std::move(config)),
       session_(config_.dataFolder, config_.timing, config_.sessionNotices),
       picturesDb_(config_.dataFolder, config_.picturesFolder, config_.userPicturesFolder),
-      queueLogs_(config_.dataFolder)
+      queueLogs_(config_.dataFolder),
+      pacer_(std::make_shared<RequestPacer>(config_.timing.pageFetchInterval))
 {
   picturesDb_.SetHooks(config_.dbHooks);
 }
@@ -100,6 +101,7 @@ bool Pipeline::Start()
   pageConfig.cookies = config_.cookies;
   pageConfig.dataFolder = config_.dataFolder;
   pageConfig.debugMode = config_.debugMode;
+  pageConfig.pacer = pacer_;
   pageWorker_.reset(new TThreadQueue2(queues_, host_, &session_, &picturesDb_, std::move(pageConfig)));
   pageWorker_->start();
   picturesDb_.Open();
@@ -157,7 +159,7 @@ bool Pipeline::SavePicture(const TImageData &data, int sizeIndex, const QString 
   environment.flickrLogPath = JoinPath(config_.dataFolder, kFlickrLogFile);
   environment.fetchTries = config_.timing.fetchTries;
   auto saver = std::make_unique<TThreadSaveImage>(TThreadSaveImage::Context{
-      queues_, host_, &session_, &picturesDb_, std::move(environment), config_.timing, config_.dataFolder});
+      queues_, host_, &session_, &picturesDb_, std::move(environment), config_.timing, config_.dataFolder, pacer_});
   saver->ImageData = data;
   saver->RequestedImageSize = sizeIndex;
   saver->UserImageTags = tags;
