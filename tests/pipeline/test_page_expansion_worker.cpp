@@ -117,6 +117,7 @@ private slots:
   void cancelEmptiesTheQueue();
   void closeEndsTransferAndKeepsLine();
   void closeWhileSaverWaitsKeepsPage();
+  void pageWithoutPictureAddressFailsAndStays();
 
   void addToQ2StopsAtShortThumbLine();
   void addToQ2RefusesMalformedEnding();
@@ -541,6 +542,22 @@ void TestPageExpansionWorker::closeWhileSaverWaitsKeepsPage()
   QCOMPARE(queues_->queue_temp.Count(), 0);
   QCOMPARE(queues_->q1.Count(), 0);
   QCOMPARE(queues_->q2.ToList(), QStringList{line});
+  QVERIFY(session_->HasSessionFile(QueueId::Q2, line));
+}
+
+void TestPageExpansionWorker::pageWithoutPictureAddressFailsAndStays()
+{
+  // The zoom page never comes, so no picture file address is ever found.
+  site_.setFault(u"/photo_zoom.gne"_qs, DemoFault::failTimes(1000));
+  const QString url = site_.picturePageUrl(pictureOf(u"harbourlight"_qs, 0));
+  const QString line = queuePage(url, PageKind::Picture, 1);
+  startWorker();
+  waitUntilIdle();
+  QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(kQ2CaptionPrefix + url), kStatusFailed, kBoundMs);
+  QVERIFY(!host_->statuses(kQ2CaptionPrefix + url).contains(kStatusDone));
+  QVERIFY(host_->rowNotices().contains(kQ2CaptionPrefix + url + u'|' + kNoPictureAddressNotice));
+  QCOMPARE(queues_->q1.Count(), 0);
+  QCOMPARE(queues_->q2.Count(), 0);
   QVERIFY(session_->HasSessionFile(QueueId::Q2, line));
 }
 

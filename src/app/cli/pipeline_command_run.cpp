@@ -17,10 +17,14 @@ namespace pictavo::cli {
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+// The same, for transfers to watch: a lock-free atomic may be set from a signal handler.
+std::atomic<bool> stopFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onStopSignal(int sig)
 {
   stopSignal = sig;
+  stopFlag = true;
 }
 
 // How often the command's loop looks at the queues and the stop flag.
@@ -165,6 +169,11 @@ void InstallStopSignals()
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+const std::atomic<bool> *StopFlag()
+{
+  return &stopFlag;
 }
 
 bool StopRequested()

@@ -242,14 +242,15 @@ TThreadQueue2::Round TThreadQueue2::expandPicturePage(const PageLine &page, cons
   environment.flickrLogPath = flickrLogPath();
   environment.fetchTries = config_.timing.fetchTries;
   environment.timeoutSeconds = config_.timeoutSeconds;
+  // The saver's zoom and sizes pages belong to this page's turn, as they always did: the pace is one
+  // picture page per interval, whatever size is asked for.
   TThreadSaveImage saver(TThreadSaveImage::Context{
-      queues_, host_, session_, picturesDb_, std::move(environment), config_.timing, config_.dataFolder, pacer_});
+      queues_, host_, session_, picturesDb_, std::move(environment), config_.timing, config_.dataFolder, nullptr});
   saver.ImageData = data;
   saver.RequestedImageSize = page.sizeIndex;
   saver.UserImageTags = page.tags;
   saver.DownloadFolder = page.folder;
   saver.start();
-  rowStatus(url, flags_.cancelQ2() ? kStatusCanceled : kStatusDone);
 
   while (!saver.ThreadFinished) {
     if (!flags_.Idle(config_.timing.saverPoll, flags_.ticket()))
@@ -260,6 +261,15 @@ TThreadQueue2::Round TThreadQueue2::expandPicturePage(const PageLine &page, cons
   saver.wait();
   if (flags_.appClosing() && saver.QueuedLine().isEmpty())
     return Round::Closing; // the page was not turned into a picture line: it stays for the next start
+  if (saver.FoundNoPicture) {
+    // Nothing was saved, so nothing may read as done: the page fails and keeps its session file for
+    // a later resume (the site may serve the picture again by then).
+    RemoveLine(queues_.q2, head);
+    rowStatus(url, kStatusFailed);
+    host_.ShowRowNotice(kQ2CaptionPrefix + url, kNoPictureAddressNotice);
+    return flags_.appClosing() ? Round::Closing : Round::Next;
+  }
+  rowStatus(url, flags_.cancelQ2() ? kStatusCanceled : kStatusDone);
   finishHead(head);
   return flags_.appClosing() ? Round::Closing : Round::Next;
 }

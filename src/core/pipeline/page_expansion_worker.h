@@ -47,6 +47,8 @@ inline const QString kCouldNotReadImagePrefix = QStringLiteral("Could not read i
 inline const QString kNoImagesFoundPrefix = QStringLiteral("No images found in page: ");
 inline const QString kRenderedBodyMarker = QStringLiteral("/BODY");
 inline const QString kListingDumpName = QStringLiteral("temppage.html");
+inline const QString kNoPictureAddressNotice =
+    QStringLiteral("no picture file address found; kept for the next start");
 
 class TThreadQueue2 : public QThread {
 public:

@@ -159,7 +159,7 @@ bool Pipeline::SavePicture(const TImageData &data, int sizeIndex, const QString 
   environment.flickrLogPath = JoinPath(config_.dataFolder, kFlickrLogFile);
   environment.fetchTries = config_.timing.fetchTries;
   auto saver = std::make_unique<TThreadSaveImage>(TThreadSaveImage::Context{
-      queues_, host_, &session_, &picturesDb_, std::move(environment), config_.timing, config_.dataFolder, pacer_});
+      queues_, host_, &session_, &picturesDb_, std::move(environment), config_.timing, config_.dataFolder, nullptr});
   saver->ImageData = data;
   saver->RequestedImageSize = sizeIndex;
   saver->UserImageTags = tags;

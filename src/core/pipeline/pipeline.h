@@ -192,7 +192,8 @@ private:
   DownloadSession session_;
   PicturesDb picturesDb_;
   QueueLogs queueLogs_;
-  // The pace of the site's requests, one for the page worker and the savers of SavePicture.
+  // The pace of the site's page requests (the page worker's; a saver's zoom and sizes pages go with
+  // the page they belong to, and "Save picture" is the user's own single request).
   std::shared_ptr<RequestPacer> pacer_;
   // The page worker's header stays out of this one; its deleter lives beside the worker's start.
   struct PageWorkerDeleter {

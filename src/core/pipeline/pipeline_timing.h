@@ -27,9 +27,10 @@ struct PipelineTiming {
   int databaseAttempts = 11;
   // Below this much free space on the pictures volume, downloading waits (20 MB).
   qint64 minFreeDiskBytes = 20'971'520;
-  // The least time between two requests to the photo site's web host (listing, picture, zoom and
-  // sizes pages): a pace the real site tolerates. Picture files from the picture hosts are not
-  // paced. 0: no pacing (the demo site, tests).
+  // The least time between two page requests of the page worker to the photo site's web host
+  // (listing and picture pages): a pace the real site tolerates. A picture page's zoom and sizes
+  // pages follow it within its turn; picture files from the picture hosts are not paced. 0: no
+  // pacing (the demo site, tests).
   std::chrono::milliseconds pageFetchInterval{1000};
   // A picture line whose download failed this many rounds in a row is given up for this run: its
   // row says "failed", its session file stays for the next start, and the queue moves on.

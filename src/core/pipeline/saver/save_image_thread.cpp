@@ -102,6 +102,8 @@ void TThreadSaveImage::save()
     // costs no pause: the page worker is waiting to empty its queue.
     if (plan.failure == kCancelInProgressNotice)
       host_.LogMessage(plan.failure);
+    else if (!flags_.appClosing())
+      FoundNoPicture = true;
     return;
   }
   EnqueuePicture(plan.queueLine, plan.address.fileUrl);

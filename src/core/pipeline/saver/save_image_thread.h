@@ -77,6 +77,8 @@ public:
 
   // Set as the last step but one of the run; the page worker polls it.
   std::atomic<bool> ThreadFinished{false};
+  // The run found no picture file address to queue (not a cancel, not closing): a failure.
+  std::atomic<bool> FoundNoPicture{false};
 
   // After ThreadFinished: the q1 line queued, or empty when nothing was queued.
   QString QueuedLine() const;
