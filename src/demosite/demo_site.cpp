@@ -111,6 +111,13 @@ DemoFault DemoFault::failTimes(int times, int status)
   return f;
 }
 
+DemoFault DemoFault::rateLimited(int times, int retryAfterSeconds, int status)
+{
+  DemoFault f = failTimes(times, status);
+  f.retryAfter = retryAfterSeconds;
+  return f;
+}
+
 DemoFault DemoFault::slow(int chunkBytes, int delayMs, bool chunked)
 {
   DemoFault f;
@@ -181,6 +188,8 @@ void writeFaultyReply(DemoSite::State &s, const DemoFault &fault, DemoReply repl
     DemoReply failed = DemoReply::html(QStringLiteral("<html><body>Try again later</body></html>\n"));
     failed.status = fault.status;
     writeReply(failed, res);
+    if (fault.retryAfter >= 0)
+      res.set_header("Retry-After", std::to_string(fault.retryAfter));
     return;
   }
   case Kind::GzipUnlabelled: {

@@ -38,14 +38,17 @@ struct DemoFault {
   enum class Kind { FailTimes, Slow, WrongLength, NoLength, NotFound, Redirect, GzipUnlabelled };
   Kind kind = Kind::NotFound;
   int times = 0;            // FailTimes: failing replies before the real one
-  int status = 503;         // FailTimes: status of a failing reply
+  int status = 500;         // FailTimes: status of a failing reply (503 and 429 ask to slow down)
   int chunkBytes = 4096;    // Slow: bytes per piece
   int delayMs = 50;         // Slow: pause before each piece
   bool chunked = false;     // Slow: chunked transfer coding instead of Content-Length
   qint64 extraBytes = 1000; // WrongLength: Content-Length claims this much more than is sent
   QString location;         // Redirect: target address (302)
+  int retryAfter = -1;      // FailTimes: the Retry-After seconds sent with each failing reply; -1: none
 
-  static DemoFault failTimes(int times, int status = 503);
+  static DemoFault failTimes(int times, int status = 500);
+  // "Too many requests" (429) times times, each asking to wait retryAfterSeconds (-1: not saying).
+  static DemoFault rateLimited(int times, int retryAfterSeconds, int status = 429);
   static DemoFault slow(int chunkBytes, int delayMs, bool chunked = false);
   static DemoFault wrongLength(qint64 extraBytes = 1000);
   static DemoFault noLength();

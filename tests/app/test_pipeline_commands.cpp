@@ -7,6 +7,7 @@
 #include "saved_pictures_check.h"
 #include "session_test_env.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QRegularExpression>
@@ -53,6 +54,8 @@ private slots:
   void saveSetAtOriginalThenNothing();
   void failedPictureStaysForResume();
   void unreadableAddressFails();
+  void noPictureAddressFailsAndStays();
+  void stopDuringTheFirstPageRead();
   void privatePictureSkipped_data();
   void privatePictureSkipped();
   void jsonLinesMatchTheFiles();
@@ -148,6 +151,40 @@ void TestPipelineCommands::unreadableAddressFails()
   QCOMPARE(r.exitCode, 1);
   QVERIFY2(r.err.contains(u"URL failed: "_qs + missing), qPrintable(r.err));
   QVERIFY2(r.out.contains(u"failed: "_qs + missing), qPrintable(r.out));
+  // Kept in the session: a later resume tries the address again.
+  QCOMPARE(queueFileCount(data()), 1);
+}
+
+void TestPipelineCommands::noPictureAddressFailsAndStays()
+{
+  // The zoom page never comes: the picture page gives no file address at the large size.
+  site_.setFault(u"/photo_zoom.gne"_qs, DemoFault::failTimes(100000));
+  const DemoPicture &p = firstPicture(u"northwind"_qs, [](const DemoPicture &p) { return p.markup == 1; });
+  const QString page = site_.picturePageUrl(p);
+  const CliResult r = RunCli(QStringList{u"save"_qs, u"--size"_qs, u"large"_qs} + common() + QStringList{page});
+  QCOMPARE(r.exitCode, 1);
+  QVERIFY2(r.out.contains(u"0 saved, 0 already present, 1 failed"_qs), qPrintable(r.out));
+  QCOMPARE(VisibleFileCount(pictures()), 0);
+  QCOMPARE(queueFileCount(data()), 1);
+}
+
+void TestPipelineCommands::stopDuringTheFirstPageRead()
+{
+  // The page trickles in a byte at a time: the read would take minutes.
+  const QString path = u"/photos/mira_k/"_qs;
+  site_.setFault(path, DemoFault::slow(1, 1000, true));
+  const int before = site_.hits(path);
+  auto process = StartCli(QStringList{u"save"_qs} + common() + QStringList{site_.sitePrefix() + path});
+  QTRY_VERIFY_WITH_TIMEOUT(site_.hits(path) > before, 30000);
+  QElapsedTimer timer;
+  timer.start();
+  ::kill(pid_t(process->processId()), SIGTERM);
+  const CliResult stopped = Finish(*process, 30000);
+  qInfo("ended %lld ms after SIGTERM", timer.elapsed());
+  QCOMPARE(stopped.exitCode, 130);
+  QVERIFY2(stopped.err.contains(u"stopped before anything was queued"_qs), qPrintable(stopped.err));
+  QVERIFY(timer.elapsed() < 5000);
+  QCOMPARE(queueFileCount(data()), 0);
 }
 
 void TestPipelineCommands::privatePictureSkipped_data()

@@ -40,16 +40,16 @@ public:
   }
   void ImageDownloaded(const QString &, const QImage &) override {}
   void NotEnoughDiskSpace(const QString &) override {}
-  void ShowSiteUnreachable(const QString &caption, const QString &error) override
+  void ShowRowNotice(const QString &caption, const QString &text) override
   {
     std::lock_guard lock(mutex_);
-    unreachable_ << caption + u'|' + error;
+    notices_ << caption + u'|' + text;
   }
-  // "caption|error" of every ShowSiteUnreachable, in order.
-  QStringList unreachable() const
+  // "caption|text" of every ShowRowNotice, in order.
+  QStringList rowNotices() const
   {
     std::lock_guard lock(mutex_);
-    return unreachable_;
+    return notices_;
   }
   void ShowPrivatePanel(const QString &url) override
   {
@@ -115,7 +115,7 @@ public:
 private:
   mutable std::mutex mutex_;
   QStringList logs_;
-  QStringList unreachable_;
+  QStringList notices_;
   QList<QPair<QString, QString>> rows_;
   QHash<QString, QStringList> statuses_;
   QStringList panelShownFor_;

@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 
+Q_DECLARE_METATYPE(pictavo::DemoFault)
+
 using namespace pictavo;
 using namespace std::chrono_literals;
 
@@ -61,7 +63,16 @@ public:
   }
   void ShowPrivatePanel(const QString &) override {}
   void HidePrivatePanel() override {}
-  void ShowSiteUnreachable(const QString &, const QString &) override {}
+  void ShowRowNotice(const QString &caption, const QString &text) override
+  {
+    std::lock_guard lock(mutex_);
+    notices_ << caption + u'|' + text;
+  }
+  QStringList notices() const
+  {
+    std::lock_guard lock(mutex_);
+    return notices_;
+  }
   QString RenderInHiddenBrowser(const QString &, std::chrono::milliseconds) override { return QString(); }
 
   QStringList statuses(const QString &caption) const
@@ -119,6 +130,7 @@ private:
   QHash<QString, QStringList> statuses_;
   QStringList saved_;
   QList<QImage> previews_;
+  QStringList notices_;
 };
 
 // Every file under folder, hidden ones included.
@@ -150,6 +162,11 @@ private slots:
   void existingFileIsNotDownloadedAgain();
   void pictureFailingTwiceThenSucceeds();
   void unannouncedLengthStillSaves();
+  void answersThatAreNoPicture_data();
+  void answersThatAreNoPicture();
+  void lineFailingEveryRoundIsGivenUp();
+  void slowDripFailsAtTheLowSpeedLimit();
+  void trimmedNameCountsAsAlreadyThere();
   void wrongLengthLeavesNoFile();
   void malformedLineIsDropped();
   void lowDiskReportsAndWaits();
@@ -183,6 +200,7 @@ void TestDownloadWorker::initTestCase()
   timing_.poll = 50ms;
   timing_.failurePause = 50ms;
   timing_.diskWait = 50ms;
+  timing_.rateLimitBackoff = 20ms;
 }
 
 void TestDownloadWorker::init()
@@ -294,9 +312,103 @@ void TestDownloadWorker::pictureFailingTwiceThenSucceeds()
   startWorker();
   QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(line.fileUrl), kStatusDone, kBoundMs);
   QCOMPARE(site_.hits(path), 3);
-  QCOMPARE(host_->logsStartingWith(u"connection reset: url: "_qs + line.fileUrl), 2);
+  QCOMPARE(host_->logsStartingWith(u"download failed: url: "_qs + line.fileUrl), 2);
   QCOMPARE(host_->logsStartingWith(u"Could not download "_qs), 0);
   QCOMPARE(readAll(targetOf(line)), demoPictureBytes(picture, u"m"_qs));
+}
+
+void TestDownloadWorker::answersThatAreNoPicture_data()
+{
+  QTest::addColumn<DemoFault>("fault");
+  QTest::addColumn<QString>("notice"); // on the row, while the line waits or after the round failed
+  QTest::addColumn<int>("atLeastMs");  // the whole save takes at least this long
+  QTest::newRow("an error page with a success status")
+      << DemoFault::failTimes(2, 200) << u"the server sent a web page instead of the picture"_qs << 0;
+  QTest::newRow("too many requests, retry after 2 s")
+      << DemoFault::rateLimited(1, 2) << u"rate limited, retrying in 2 s"_qs << 1900;
+  QTest::newRow("unavailable, no time given: backing off")
+      << DemoFault::rateLimited(2, -1, 503) << u"rate limited, retrying in 1 s"_qs << 0;
+}
+
+void TestDownloadWorker::answersThatAreNoPicture()
+{
+  QFETCH(DemoFault, fault);
+  QFETCH(QString, notice);
+  QFETCH(int, atLeastMs);
+  const DemoPicture &picture = demoCatalogue().pictures.at(4);
+  const PictureLine line = lineFor(picture, u"m"_qs, u"x"_qs);
+  site_.setFault(demoPicturePath(picture, u"m"_qs), fault);
+  queue(line);
+  QElapsedTimer timer;
+  timer.start();
+  startWorker();
+  // Nothing of the bad answers is ever saved or reported as saved: the real picture comes after them.
+  QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(line.fileUrl), kStatusDone, kBoundMs);
+  QVERIFY2(timer.elapsed() >= atLeastMs, qPrintable(QString::number(timer.elapsed())));
+  QVERIFY2(host_->notices().contains(line.fileUrl + u'|' + notice), qPrintable(host_->notices().join(u'\n')));
+  QCOMPARE(host_->saved(), QStringList{targetOf(line)});
+  QCOMPARE(allFiles(line.folder), QStringList{targetOf(line)});
+  QCOMPARE(readAll(targetOf(line)), demoPictureBytes(picture, u"m"_qs));
+}
+
+void TestDownloadWorker::lineFailingEveryRoundIsGivenUp()
+{
+  timing_.fetchTries = 1;
+  const DemoPicture &broken = demoCatalogue().pictures.at(5);
+  const DemoPicture &next = demoCatalogue().pictures.at(6);
+  const PictureLine a = lineFor(broken, u"m"_qs, u"x"_qs);
+  const PictureLine b = lineFor(next, u"m"_qs, u"x"_qs);
+  site_.setFault(demoPicturePath(broken, u"m"_qs), DemoFault::failTimes(1000));
+  queue(a);
+  queue(b);
+  startWorker();
+  // Three rounds, then the queue moves on; the line stays in the session for the next start.
+  QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(b.fileUrl), kStatusDone, kBoundMs);
+  QCOMPARE(host_->lastStatus(a.fileUrl), kStatusFailed);
+  QCOMPARE(site_.hits(demoPicturePath(broken, u"m"_qs)), 3);
+  QVERIFY(host_->notices().contains(a.fileUrl + u"|given up after 3 tries; kept for the next start"_qs));
+  QCOMPARE(queues_->q1.Count(), 0);
+  QVERIFY(session_->HasSessionFile(QueueId::Q1, a.pageUrl));
+  QCOMPARE(allFiles(a.folder), QStringList{targetOf(b)});
+}
+
+void TestDownloadWorker::slowDripFailsAtTheLowSpeedLimit()
+{
+  timing_.fetchTries = 1;
+  timing_.giveUpRounds = 1;
+  timing_.lowSpeedSeconds = 1;
+  const DemoPicture &picture = demoCatalogue().pictures.at(7);
+  const PictureLine line = lineFor(picture, u"m"_qs, u"x"_qs);
+  // A byte now and then: bytes keep moving, so only the low-speed limit ends it.
+  site_.setFault(demoPicturePath(picture, u"m"_qs), DemoFault::slow(1, 300, true));
+  queue(line);
+  startWorker();
+  QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(line.fileUrl), kStatusFailed, kBoundMs);
+  QCOMPARE(host_->logsStartingWith(u"download failed: url: "_qs + line.fileUrl +
+                                   u", error: Slower than 1024 bytes a second for 1 s"_qs),
+           1);
+  QCOMPARE(allFiles(line.folder), QStringList());
+}
+
+void TestDownloadWorker::trimmedNameCountsAsAlreadyThere()
+{
+  const DemoPicture &picture = demoCatalogue().pictures.at(8);
+  PictureLine line = lineFor(picture, u"m"_qs, u"x"_qs);
+  line.description += u' ' + QString(240, u'w');
+  // The picture was saved earlier under the trimmed name a long path gets.
+  const TrimmedPath saved = TrimLongPicturePath(targetOf(line));
+  QVERIFY(saved.trimmed);
+  QVERIFY(QDir().mkpath(QFileInfo(saved.path).absolutePath()));
+  {
+    QFile f(saved.path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("kept");
+  }
+  queue(line);
+  startWorker();
+  QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(line.fileUrl), kStatusAlreadyExists, kBoundMs);
+  QCOMPARE(site_.hits(demoPicturePath(picture, u"m"_qs)), 0);
+  QCOMPARE(allFiles(line.folder), QStringList{saved.path});
 }
 
 void TestDownloadWorker::unannouncedLengthStillSaves()
@@ -312,6 +424,7 @@ void TestDownloadWorker::unannouncedLengthStillSaves()
 
 void TestDownloadWorker::wrongLengthLeavesNoFile()
 {
+  timing_.giveUpRounds = 100; // the line is looked at while it still waits for its next round
   const DemoPicture &picture = demoCatalogue().pictures.at(3);
   const PictureLine line = lineFor(picture, u"m"_qs, u"x"_qs);
   site_.setFault(demoPicturePath(picture, u"m"_qs), DemoFault::wrongLength());
@@ -320,7 +433,7 @@ void TestDownloadWorker::wrongLengthLeavesNoFile()
   QTRY_VERIFY_WITH_TIMEOUT(host_->logsStartingWith(u"Could not download "_qs + line.description) >= 1,
                            kBoundMs);
   QVERIFY(host_->statuses(line.fileUrl).contains(kStatusFailed));
-  QVERIFY(host_->logsStartingWith(u"connection reset: url: "_qs) >= timing_.fetchTries);
+  QVERIFY(host_->logsStartingWith(u"download failed: url: "_qs) >= timing_.fetchTries);
   // The line stays for the next round, with its session file; no picture, no empty file.
   worker_->Close();
   QVERIFY(worker_->wait(kBoundMs));
@@ -368,7 +481,7 @@ void TestDownloadWorker::pauseLetsTransferFinishAndHoldsNextLine()
   queue(a);
   queue(b);
   startWorker();
-  QTRY_VERIFY_WITH_TIMEOUT(host_->anyStatusText(u" of "_qs), kBoundMs);
+  QTRY_VERIFY_WITH_TIMEOUT(host_->anyStatusText(u"KB"_qs), kBoundMs);
   queues_->flags.setQueuePaused(true);
   // The transfer in progress finishes whole.
   QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(a.fileUrl), kStatusDone, kBoundMs);
@@ -392,7 +505,9 @@ void TestDownloadWorker::cancelStopsSlowTransfer()
   queue(a);
   queue(b);
   startWorker();
-  QTRY_VERIFY_WITH_TIMEOUT(host_->anyStatusText(u" of "_qs), kBoundMs);
+  QTRY_VERIFY_WITH_TIMEOUT(host_->anyStatusText(u"KB"_qs), kBoundMs);
+  // A reply without a length shows the bytes so far, not "of 0KB".
+  QVERIFY(!host_->anyStatusText(u"of 0"_qs));
   queues_->flags.requestCancel();
   QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(a.fileUrl), kStatusCanceled, kBoundMs);
   // The next round empties q1 and clears the flag; the second line is never taken.
@@ -414,7 +529,7 @@ void TestDownloadWorker::closingEndsWorkerMidTransfer()
   site_.setFault(demoPicturePath(picture, u"b"_qs), DemoFault::slow(256, 500, true));
   queue(line);
   startWorker();
-  QTRY_VERIFY_WITH_TIMEOUT(host_->anyStatusText(u" of "_qs), kBoundMs);
+  QTRY_VERIFY_WITH_TIMEOUT(host_->anyStatusText(u"KB"_qs), kBoundMs);
   QElapsedTimer timer;
   timer.start();
   worker_->Close();

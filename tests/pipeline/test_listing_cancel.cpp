@@ -54,7 +54,7 @@ public:
   void NotEnoughDiskSpace(const QString &) override {}
   void ShowPrivatePanel(const QString &) override {}
   void HidePrivatePanel() override {}
-  void ShowSiteUnreachable(const QString &, const QString &) override {}
+  void ShowRowNotice(const QString &, const QString &) override {}
   QString RenderInHiddenBrowser(const QString &, std::chrono::milliseconds) override { return QString(); }
 
   template <typename F> auto withList(F f)
@@ -158,6 +158,7 @@ Pipeline::Config TestListingCancel::config() const
   c.timing.poll = 20ms;
   c.timing.failurePause = 50ms;
   c.timing.saverPoll = 10ms;
+  c.timing.pageFetchInterval = 0ms;
   return c;
 }
 

@@ -117,6 +117,7 @@ private slots:
   void cancelEmptiesTheQueue();
   void closeEndsTransferAndKeepsLine();
   void closeWhileSaverWaitsKeepsPage();
+  void pageWithoutPictureAddressFailsAndStays();
 
   void addToQ2StopsAtShortThumbLine();
   void addToQ2RefusesMalformedEnding();
@@ -152,6 +153,8 @@ void TestPageExpansionWorker::initTestCase()
   timing_.poll = 20ms;
   timing_.failurePause = 20ms;
   timing_.saverPoll = 10ms;
+  timing_.pageFetchInterval = 0ms;
+  timing_.rateLimitBackoff = 20ms;
   timing_.fetchTries = 2;
   timing_.hiddenBrowserWait = 2s;
 }
@@ -376,7 +379,7 @@ void TestPageExpansionWorker::failedPagesAreDroppedAndKept()
   if (keepsPage)
     QVERIFY(fileText(QDir(tempFolder_).filePath(kept.first())).contains(u"</body>"_qs));
   // A site that answered, even with an error, was reached.
-  QVERIFY2(host_->unreachable().isEmpty(), qPrintable(host_->unreachable().join(u'\n')));
+  QVERIFY2(host_->rowNotices().isEmpty(), qPrintable(host_->rowNotices().join(u'\n')));
 }
 
 void TestPageExpansionWorker::unreachableSiteIsSaid()
@@ -387,10 +390,11 @@ void TestPageExpansionWorker::unreachableSiteIsSaid()
   startWorker();
   waitUntilIdle();
   QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(kQ2CaptionPrefix + url), kStatusFailed, kBoundMs);
-  const QStringList said = host_->unreachable();
+  const QStringList said = host_->rowNotices();
   QCOMPARE(said.size(), 1);
-  QVERIFY2(said.first().startsWith(kQ2CaptionPrefix + url + u'|'), qPrintable(said.first()));
-  QVERIFY(said.first().size() > (kQ2CaptionPrefix + url).size() + 1); // libcurl's words follow
+  const QString prefix = kQ2CaptionPrefix + url + u"|cannot reach the photo site: "_qs;
+  QVERIFY2(said.first().startsWith(prefix), qPrintable(said.first()));
+  QVERIFY(said.first().size() > prefix.size()); // libcurl's words follow
 }
 
 void TestPageExpansionWorker::malformedLineIsDropped()
@@ -538,6 +542,22 @@ void TestPageExpansionWorker::closeWhileSaverWaitsKeepsPage()
   QCOMPARE(queues_->queue_temp.Count(), 0);
   QCOMPARE(queues_->q1.Count(), 0);
   QCOMPARE(queues_->q2.ToList(), QStringList{line});
+  QVERIFY(session_->HasSessionFile(QueueId::Q2, line));
+}
+
+void TestPageExpansionWorker::pageWithoutPictureAddressFailsAndStays()
+{
+  // The zoom page never comes, so no picture file address is ever found.
+  site_.setFault(u"/photo_zoom.gne"_qs, DemoFault::failTimes(1000));
+  const QString url = site_.picturePageUrl(pictureOf(u"harbourlight"_qs, 0));
+  const QString line = queuePage(url, PageKind::Picture, 1);
+  startWorker();
+  waitUntilIdle();
+  QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(kQ2CaptionPrefix + url), kStatusFailed, kBoundMs);
+  QVERIFY(!host_->statuses(kQ2CaptionPrefix + url).contains(kStatusDone));
+  QVERIFY(host_->rowNotices().contains(kQ2CaptionPrefix + url + u'|' + kNoPictureAddressNotice));
+  QCOMPARE(queues_->q1.Count(), 0);
+  QCOMPARE(queues_->q2.Count(), 0);
   QVERIFY(session_->HasSessionFile(QueueId::Q2, line));
 }
 

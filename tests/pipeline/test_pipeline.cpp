@@ -64,7 +64,7 @@ public:
       pipeline->pageWorker()->RequestSkip();
   }
   void HidePrivatePanel() override {}
-  void ShowSiteUnreachable(const QString &, const QString &) override {}
+  void ShowRowNotice(const QString &, const QString &) override {}
   QString RenderInHiddenBrowser(const QString &, std::chrono::milliseconds) override { return QString(); }
 
   QStringList saved() const
@@ -189,6 +189,8 @@ Pipeline::Config TestPipeline::config() const
   c.timing.failurePause = 50ms;
   c.timing.diskWait = 50ms;
   c.timing.saverPoll = 10ms;
+  c.timing.pageFetchInterval = 0ms;
+  c.timing.rateLimitBackoff = 20ms;
   c.timing.hiddenBrowserWait = 200ms;
   c.timing.hiddenBrowserCheck = 10ms;
   c.dbHooks.showInfo = [](const QString &text) { qWarning("notice: %s", qPrintable(text)); };

@@ -86,6 +86,7 @@ void TestSaveImageThread::initTestCase()
   timing_.failurePause = 20ms;
   timing_.fetchTries = 2;
   timing_.databaseAttempts = 3;
+  timing_.rateLimitBackoff = 20ms;
 }
 
 void TestSaveImageThread::init()

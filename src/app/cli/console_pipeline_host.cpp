@@ -88,6 +88,7 @@ void ConsoleHost::refreshProgress(bool force)
   f.seconds = runClock_.elapsed() / 1000.0;
   if (!working_.isEmpty())
     f.currentFile = QUrl(working_).fileName();
+  f.notice = notice_;
   status_ = ProgressLine(f);
   drawStatus();
 }
@@ -217,6 +218,7 @@ void ConsoleHost::SetListViewQueueStatus(const QString &caption, const QString &
     line = pictureLineOf(caption);
   list_.SetListViewQueueStatus(caption, status);
   lastStatus_.insert(caption, status);
+  notice_.clear();
   if (status == kStatusWorking && !page) {
     working_ = caption;
   } else if (status == kStatusFailed) {
@@ -259,15 +261,17 @@ void ConsoleHost::NotEnoughDiskSpace(const QString &picturesFolder)
     message(report);
 }
 
-void ConsoleHost::ShowSiteUnreachable(const QString &, const QString &error)
+void ConsoleHost::ShowRowNotice(const QString &caption, const QString &text)
 {
-  const QString text = SiteUnreachableText(error);
+  const QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
   {
     std::lock_guard lock(mutex_);
-    if (text == lastMessage_)
+    // Also on the progress line, until the line's status changes.
+    notice_ = text;
+    if (line == lastMessage_)
       return;
   }
-  message(text);
+  message(line);
 }
 
 void ConsoleHost::ShowPrivatePanel(const QString &url)
@@ -340,7 +344,8 @@ QStringList ConsoleHost::takeLinesToGiveUp(int rounds)
   std::lock_guard lock(mutex_);
   QStringList lines;
   for (auto it = failedRounds_.cbegin(); it != failedRounds_.cend(); ++it) {
-    if (it.value() >= rounds && !givenUp_.contains(it.key()) && !it.key().startsWith(kQ2CaptionPrefix)) {
+    if (it.value() >= rounds && !givenUp_.contains(it.key()) && !it.key().startsWith(kQ2CaptionPrefix) &&
+        lastStatus_.value(it.key()) == kStatusFailed) {
       givenUp_.insert(it.key());
       lines.append(it.key());
       report(pictureReport(LineReport::Status::Failed, it.key(), QString(), pictureLineOf(it.key())));

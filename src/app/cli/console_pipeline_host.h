@@ -56,7 +56,7 @@ public:
   void SetListViewQueueStatus(const QString &caption, const QString &status) override;
   void ImageDownloaded(const QString &fn, const QImage &preview) override;
   void NotEnoughDiskSpace(const QString &picturesFolder) override;
-  void ShowSiteUnreachable(const QString &caption, const QString &error) override;
+  void ShowRowNotice(const QString &caption, const QString &text) override;
   void ShowPrivatePanel(const QString &url) override;
   void HidePrivatePanel() override;
   QString RenderInHiddenBrowser(const QString &url, std::chrono::milliseconds wait) override;
@@ -127,6 +127,7 @@ private:
   QSet<QString> pictureCaptions_; // every q1 row of the run
   QString working_;               // the q1 row in transfer
   QString lastSavedFile_;         // ImageDownloaded's file, for the "done" that follows
+  QString notice_;                // the newest row notice ("rate limited, retrying in 40 s")
   RunTotals totals_;
   bool searchNoticeShown_ = false;
   QDateTime cookieFileTime_;

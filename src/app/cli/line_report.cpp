@@ -115,6 +115,8 @@ QString ProgressLine(const ProgressFigures &f)
     const double left = f.seconds / f.done * (f.total - f.done);
     line += u"  "_qs + clock(qint64(std::ceil(left))) + u" left"_qs;
   }
+  if (!f.notice.isEmpty())
+    line += u"  ("_qs + f.notice + u')';
   return line;
 }
 

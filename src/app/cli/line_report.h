@@ -43,6 +43,7 @@ struct ProgressFigures {
   qint64 bytes = 0;  // bytes of the pictures saved in this run
   double seconds = 0;
   QString currentFile; // the picture in transfer (a name or an address)
+  QString notice;      // why the run waits ("rate limited, retrying in 40 s"), shown last
 };
 // "12/40 pictures  +3 pages  5.2 MB  1.1 MB/s  name.jpg  0:32 left"; the time left is shown only
 // once it can be estimated (some pictures done, no page left that could add more).

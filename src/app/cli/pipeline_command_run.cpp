@@ -17,10 +17,14 @@ namespace pictavo::cli {
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+// The same, for transfers to watch: a lock-free atomic may be set from a signal handler.
+std::atomic<bool> stopFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onStopSignal(int sig)
 {
   stopSignal = sig;
+  stopFlag = true;
 }
 
 // How often the command's loop looks at the queues and the stop flag.
@@ -44,6 +48,9 @@ void AddPipelineOptions(CommandLine &command)
                                     u"terminal (by default such a picture is then skipped and kept)."_qs});
   command.add(
       {u"cookies"_qs, u"Netscape cookie file, read again while a private picture waits."_qs, u"FILE"_qs});
+  command.add({u"page-interval"_qs, u"Least time between two requests to the photo site's pages, in ms "
+                                    u"(default 1000; picture files are not paced)."_qs,
+               u"MS"_qs});
   command.add({{u"q"_qs, u"quiet"_qs}, u"Print failures only."_qs});
   command.add({u"json"_qs, u"One JSON object per finished line on standard output, a summary object last."_qs});
 }
@@ -70,6 +77,15 @@ std::optional<PipelineSetup> ReadPipelineOptions(const CommandLine &command, QSt
   setup.waitApproval = command.isSet(u"wait-approval"_qs);
   setup.quiet = command.isSet(u"quiet"_qs);
   setup.json = command.isSet(u"json"_qs);
+  if (command.isSet(u"page-interval"_qs)) {
+    bool ok = false;
+    const int ms = command.value(u"page-interval"_qs).toInt(&ok);
+    if (!ok || ms < 0) {
+      error = QStringLiteral("--page-interval takes a number of milliseconds, 0 or more");
+      return std::nullopt;
+    }
+    setup.pageIntervalMs = ms;
+  }
   setup.cookieFile = command.value(u"cookies"_qs);
   if (!setup.cookieFile.isEmpty() && !QFileInfo(setup.cookieFile).isFile()) {
     error = QStringLiteral("no such cookie file: ") + setup.cookieFile;
@@ -98,6 +114,9 @@ PipelineTiming CommandTiming()
     timing.hiddenBrowserCheck = 20ms;
     timing.diskWait = 100ms;
     timing.saverPoll = 10ms;
+    timing.pageFetchInterval = 0ms;
+    timing.rateLimitBackoff = 50ms;
+    timing.lowSpeedSeconds = 3;
   }
   return timing;
 }
@@ -124,6 +143,8 @@ RunningPipeline StartPipeline(const PipelineSetup &setup, const char *command)
   config.sitePrefix = setup.sitePrefix;
   config.cookies = cookies;
   config.timing = CommandTiming();
+  if (setup.pageIntervalMs >= 0)
+    config.timing.pageFetchInterval = std::chrono::milliseconds(setup.pageIntervalMs);
   ConsoleHost *host = run.host.get();
   config.dbHooks.showInfo = [host](const QString &text) { host->message(text); };
   config.dbHooks.logMessage = [host](const QString &text) { host->message(text); };
@@ -148,6 +169,11 @@ void InstallStopSignals()
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+const std::atomic<bool> *StopFlag()
+{
+  return &stopFlag;
 }
 
 bool StopRequested()
@@ -178,6 +204,8 @@ int FinishRun(RunningPipeline &run, const QStringList &extraFailures, const char
   run.pipeline->Close();
   ConsoleHost &host = *run.host;
   host.finishStatusLine();
+  // Lines the download worker gave up on just before the queues ran empty.
+  host.takeLinesToGiveUp(1);
   for (const QString &address : extraFailures) {
     LineReport r;
     r.status = LineReport::Status::Failed;

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,7 @@ struct PipelineSetup {
   QString cookieFile;
   bool quiet = false;
   bool json = false;
+  int pageIntervalMs = -1; // --page-interval; -1: the program's pace
 };
 // Reads the options AddPipelineOptions added; the data folder is made when missing. Empty with the
 // reason in error when a folder cannot be used or options contradict each other.
@@ -51,6 +53,8 @@ RunningPipeline StartPipeline(const PipelineSetup &setup, const char *command);
 // SIGINT and SIGTERM ask the run loop to stop (a second one ends the process at once).
 void InstallStopSignals();
 bool StopRequested();
+// Set by those signals: a transfer made outside the pipeline stops on it (TIEHttp::SetAbortFlag).
+const std::atomic<bool> *StopFlag();
 
 // Runs until q1, q2 and queue_temp are empty, or until a stop signal. A picture line whose download
 // failed kGiveUpRounds rounds is taken out of q1 (its session file stays, so a later resume tries it

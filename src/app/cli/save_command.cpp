@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QUrl>
 
 #include <optional>
 
@@ -44,6 +45,8 @@ ReadPage readPage(const QString &address, const CookieJarPtr &cookies)
   }
   TIEHttp http(cookies);
   http.UnzipMethod = QStringLiteral("G");
+  // Ctrl-C and SIGTERM end the read at once, however slowly the site answers.
+  http.SetAbortFlag(StopFlag());
   try {
     http.ExecuteUrl(address);
   } catch (const EIEHttpError &e) {
@@ -188,6 +191,10 @@ int runSave(const QStringList &args)
     }
     const QString address = Pipeline::AbsoluteAddress(given, setup->sitePrefix);
     read.append({address, readPage(address, readCookies)});
+    if (StopRequested()) {
+      QTextStream(stderr) << "pictavo-cli save: stopped before anything was queued\n";
+      return kExitStopped;
+    }
     if (pages && read.last().second.type == PageType::Picture)
       return usageError(QStringLiteral("--pages applies to listings; this is a picture page: ") + address);
   }
@@ -239,10 +246,18 @@ int runSave(const QStringList &args)
                    address);
       failures.append(address);
       break;
-    case PageType::Unreadable:
+    case PageType::Unreadable: {
+      // Queued all the same, so the line is kept in the session: the page worker tries it again now,
+      // and a failure there leaves it for "sessions --resume". Its kind is told from its address.
       host.message(QStringLiteral("URL failed: ") + address + QStringLiteral(", error=") + page.error);
-      failures.append(address);
+      static const QRegularExpression picturePath(u"^/photos/[^/]+/\\d+(/|$)"_qs);
+      const bool picture = picturePath.match(QUrl(address).path()).hasMatch();
+      host.withList([&](QueueListModel &list) {
+        return picture ? pipeline.QueuePicturePage(list, address, sizeIndex, tags, folder)
+                       : pipeline.QueueListingPage(list, address, sizeIndex, tags, folder);
+      });
       break;
+    }
     case PageType::Unknown:
       host.message(QStringLiteral("not a picture page or a listing: ") + address);
       failures.append(address);

@@ -151,6 +151,8 @@ int main(int argc, char **argv)
     // For this run only: the settings file keeps the user's own site.
     config.runSitePrefix = demo->sitePrefix();
     config.runServicesPrefix = demo->servicesPrefix();
+    // The demo site runs on this machine: no pace to keep for it.
+    config.timing.pageFetchInterval = std::chrono::milliseconds(0);
     const DemoPicture &sample = demoCatalogue().pictures.first();
     config.samplePagePath = QStringLiteral("/photos/%1/%2/in/photostream").arg(sample.account, sample.id);
     QTextStream(stdout) << "demo site: " << demo->sitePrefix() << Qt::endl;

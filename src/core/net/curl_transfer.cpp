@@ -68,6 +68,7 @@ CurlTransfer::End CurlTransfer::perform(const Callbacks &callbacks, const Limits
   lastMoveTime_ = std::chrono::steady_clock::now();
   errorText_.clear();
   unreachable_ = false;
+  tooSlow_ = false;
 
   if (upload_) {
     curl_easy_setopt(handle_, CURLOPT_POST, 1L);
@@ -99,6 +100,13 @@ CurlTransfer::End CurlTransfer::perform(const Callbacks &callbacks, const Limits
     errorText_ = QString::fromUtf8(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(rc)).trimmed();
     unreachable_ = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
                    rc == CURLE_COULDNT_RESOLVE_PROXY;
+    // libcurl ends a transfer below CURLOPT_LOW_SPEED_LIMIT as a time-out; its own stall watch
+    // (reason_ already TimedOut) is another matter.
+    tooSlow_ = rc == CURLE_OPERATION_TIMEDOUT && reason_ == End::TimedOut &&
+               errorText_.contains(u"too slow", Qt::CaseInsensitive);
+    // A reply whose header lines pass libcurl's ceiling is reported as "Out of memory".
+    if (rc == CURLE_OUT_OF_MEMORY)
+      errorText_ = QStringLiteral("The reply's headers are larger than can be read");
   }
   callbacks_ = nullptr;
   upload_ = nullptr;

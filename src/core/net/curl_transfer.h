@@ -66,6 +66,8 @@ public:
   // The last failure was that no connection could be made at all (the host name did not resolve,
   // or nothing answered at its address), as opposed to a connection that went wrong.
   bool unreachable() const { return unreachable_; }
+  // The last transfer ended below the low-speed limit the caller set on the handle.
+  bool tooSlow() const { return tooSlow_; }
   long statusCode() const;
   // The announced body length of the final reply, -1 when none was announced.
   qint64 announcedLength() const;
@@ -84,6 +86,7 @@ private:
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   QString errorText_;
   bool unreachable_ = false;
+  bool tooSlow_ = false;
 
   // State of the running transfer.
   const Callbacks *callbacks_ = nullptr;

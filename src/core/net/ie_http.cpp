@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLocale>
+#include <QTimeZone>
 #include <QSaveFile>
 #include <QThread>
 
@@ -12,6 +14,7 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
+#include <limits>
 #include <thread>
 
 #ifndef PICTAVO_VERSION
@@ -19,6 +22,26 @@
 #endif
 
 namespace pictavo {
+
+int RetryAfterSeconds(const QByteArray &value, const QDateTime &now)
+{
+  const QByteArray text = value.trimmed();
+  bool number = false;
+  const qlonglong seconds = text.toLongLong(&number);
+  if (number)
+    return seconds < 0 ? -1 : int(qMin<qlonglong>(seconds, std::numeric_limits<int>::max()));
+  // HTTP dates are always GMT, in the one fixed English form; Qt's RFC 2822 reading is the fallback
+  // for the older forms.
+  QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_qs);
+  if (when.isValid())
+    when.setTimeZone(QTimeZone::utc());
+  else
+    when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+  if (!when.isValid())
+    return -1;
+  return int(qBound(qint64(0), now.secsTo(when), qint64(std::numeric_limits<int>::max())));
+}
+
 
 namespace {
 
@@ -220,6 +243,10 @@ void TIEHttp::run(Sink &sink)
   }
   if (sink.file)
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
+  if (LowSpeedSeconds > 0 && LowSpeedBytes > 0) {
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(LowSpeedBytes));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(LowSpeedSeconds));
+  }
 
   curl_slist *headers = curl_slist_append(nullptr, "Expect:");
   const QByteArray *upload = nullptr;
@@ -242,6 +269,7 @@ void TIEHttp::run(Sink &sink)
 
   const qint64 limit = MaxBodySize > 0 ? MaxBodySize : (sink.file ? kFileLimit : kPageLimit);
   QByteArray reason;
+  int retryAfter = -1;
   bool tooLarge = false;
   bool httpError = false;
   bool firstBlock = true;
@@ -250,8 +278,11 @@ void TIEHttp::run(Sink &sink)
   callbacks.headerLine = [&](const QByteArray &line) {
     if (line.startsWith("HTTP/")) {
       contentEncoded_ = false;
+      retryAfter = -1;
       const QList<QByteArray> parts = line.trimmed().split(' ');
       reason = parts.mid(2).join(' ');
+    } else if (line.toLower().startsWith("retry-after:")) {
+      retryAfter = RetryAfterSeconds(line.mid(12), QDateTime::currentDateTimeUtc());
     } else if (line.toLower().startsWith("content-encoding:")) {
       const QByteArray coding = line.mid(17).trimmed().toLower();
       contentEncoded_ = !coding.isEmpty() && coding != "identity";
@@ -319,8 +350,12 @@ void TIEHttp::run(Sink &sink)
     ResultSl.clear();
     throw EIEHttpError(message, unreachable);
   };
-  if (httpError || (end == CurlTransfer::End::Done && StatusCode >= 400))
-    fail(QStringLiteral("HTTP %1 %2").arg(StatusCode).arg(QString::fromLatin1(reason)).trimmed());
+  if (httpError || (end == CurlTransfer::End::Done && StatusCode >= 400)) {
+    ResultMs.clear();
+    ResultSl.clear();
+    throw EIEHttpError(QStringLiteral("HTTP %1 %2").arg(StatusCode).arg(QString::fromLatin1(reason)).trimmed(),
+                       StatusCode, retryAfter);
+  }
   if (tooLarge || end == CurlTransfer::End::TooLarge)
     fail(QStringLiteral("The reply is larger than %1 bytes")
              .arg(contentEncoded_ ? qMin(limit, MaxUnpackedSize) : limit));
@@ -330,7 +365,10 @@ void TIEHttp::run(Sink &sink)
     return;
   }
   if (end == CurlTransfer::End::TimedOut)
-    fail(QStringLiteral("No data for %1 s: timed out").arg(Timeout));
+    fail(transfer_.tooSlow() ? QStringLiteral("Slower than %1 bytes a second for %2 s: given up")
+                                   .arg(LowSpeedBytes)
+                                   .arg(LowSpeedSeconds)
+                             : QStringLiteral("No data for %1 s: timed out").arg(Timeout));
   if (end == CurlTransfer::End::Refused)
     fail(sink.writeFailed && sink.file ? sink.file->errorString()
                                        : QStringLiteral("The reply could not be stored"));

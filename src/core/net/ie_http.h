@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QDateTime>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -26,15 +28,32 @@ public:
       : std::runtime_error(message.toStdString()), message_(message), unreachable_(unreachable)
   {
   }
+  // A reply with an error status; retryAfterSeconds is what its Retry-After asked for (-1: nothing).
+  EIEHttpError(const QString &message, int httpStatus, int retryAfterSeconds)
+      : std::runtime_error(message.toStdString()), message_(message), httpStatus_(httpStatus),
+        retryAfterSeconds_(retryAfterSeconds)
+  {
+  }
   QString message() const { return message_; }
   // No connection could be made at all: the host is unknown or nothing answers there. The user
   // then needs to hear about the site, not about one picture.
   bool unreachable() const { return unreachable_; }
+  // The reply's status when the server answered with an error (400 or more), else 0.
+  int httpStatus() const { return httpStatus_; }
+  int retryAfterSeconds() const { return retryAfterSeconds_; }
+  // The server asked to slow down (429 Too Many Requests, 503 Service Unavailable).
+  bool rateLimited() const { return httpStatus_ == 429 || httpStatus_ == 503; }
 
 private:
   QString message_;
   bool unreachable_ = false;
+  int httpStatus_ = 0;
+  int retryAfterSeconds_ = -1;
 };
+
+// The seconds a Retry-After value asks for: a number of seconds, or an HTTP date (from now). -1 when
+// it is neither; a date in the past gives 0.
+int RetryAfterSeconds(const QByteArray &value, const QDateTime &now);
 
 class TIEHttp {
 public:
@@ -57,6 +76,10 @@ public:
   bool MultipartPOST = false;
   // Seconds: to connect, and without a byte moving once connected.
   int Timeout = 90;
+  // A transfer slower than LowSpeedBytes per second for LowSpeedSeconds fails (a slow drip would
+  // otherwise hold a worker for hours). 0 seconds: no such limit.
+  int LowSpeedBytes = 1024;
+  int LowSpeedSeconds = 60;
   bool AllowCompression = true;
   // "G": a body that arrives gzip-packed without saying so is unpacked.
   QString UnzipMethod;

@@ -5,6 +5,8 @@
 #include "pipeline/queue_lines.h"
 #include "pipeline/queue_list_model.h"
 #include "pipeline/queue_status_text.h"
+#include "pipeline/rate_limit.h"
+#include "pipeline/saver/picture_content.h"
 #include "pipeline/saver/picture_file_name.h"
 #include "support/stamps_numbers.h"
 
@@ -127,6 +129,8 @@ void TThreadDownloadQueue::run()
   TIEHttp ie1;
   ie1.UnzipMethod = QStringLiteral("G");
   ie1.BlockingMode = true;
+  ie1.LowSpeedBytes = timing_.lowSpeedBytes;
+  ie1.LowSpeedSeconds = timing_.lowSpeedSeconds;
   // Closing may land between the flag check and the start of a transfer; this flag is never reset.
   ie1.SetAbortFlag(&flags_.appClosingFlag());
   ie1.OnPacketRead = [this](TIEHttp &ie) { progressStep(ie); };
@@ -144,6 +148,9 @@ void TThreadDownloadQueue::run()
   } forget{this};
 
   TThreadStringList &q1 = queues_.q1;
+  // The line that failed the last rounds, and how many in a row.
+  QString failingLine;
+  int failedRounds = 0;
   for (;;) {
     if (flags_.cancelQ1()) {
       q1.Clear();
@@ -172,6 +179,8 @@ void TThreadDownloadQueue::run()
         const Outcome outcome = downloadPicture(ie1, *head, line);
         if (outcome == Outcome::Closing)
           break;
+        failedRounds = outcome == Outcome::Retry ? (*head == failingLine ? failedRounds + 1 : 1) : 0;
+        failingLine = failedRounds ? *head : QString();
         if (outcome == Outcome::Withdrawn) {
           // The delete took the line and its session file; the row says "canceled".
         } else if (outcome == Outcome::Finished) {
@@ -180,6 +189,16 @@ void TThreadDownloadQueue::run()
             RemoveLine(q1, *head);
           if (session_)
             session_->RemoveSessionFile(QueueId::Q1, line.pageUrl);
+        } else if (failedRounds >= std::max(1, timing_.giveUpRounds)) {
+          // A picture that keeps failing must not hold the queue for good: out of q1 for this run,
+          // its session file kept so the next start tries it again.
+          RemoveLine(q1, *head);
+          failingLine.clear();
+          failedRounds = 0;
+          const QString text = QStringLiteral("given up after %1 tries; kept for the next start")
+                                   .arg(std::max(1, timing_.giveUpRounds));
+          log(QStringLiteral("Could not download ") + line.description + QStringLiteral(": ") + text);
+          host_.ShowRowNotice(line.fileUrl, text);
         } else {
           log(QStringLiteral("Could not download ") + line.description);
           if (!flags_.Pause(timing_.failurePause))
@@ -217,9 +236,12 @@ void TThreadDownloadQueue::run()
 void TThreadDownloadQueue::progressStep(TIEHttp &ie1)
 {
   _currentImagePerc = float(ie1.GetProgressPercentage());
-  _currentImageStatus = FormatKB(ie1.BytesReadTotal) + QStringLiteral(" of ") + FormatKB(ie1.ContentSize) +
-                        QStringLiteral(" (") + QString::number(int(ie1.GetProgress() * 100)) +
-                        QStringLiteral("%)");
+  // A reply without a length has no share to show: the bytes so far alone.
+  _currentImageStatus = ie1.ContentSize > 0
+                            ? FormatKB(ie1.BytesReadTotal) + QStringLiteral(" of ") + FormatKB(ie1.ContentSize) +
+                                  QStringLiteral(" (") + QString::number(int(ie1.GetProgress() * 100)) +
+                                  QStringLiteral("%)")
+                            : FormatKB(ie1.BytesReadTotal);
   showStatus();
   if (flags_.anyCancel() || flags_.appClosing() || lineWithdrawn())
     ie1.StopRequest();
@@ -259,7 +281,8 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
   }
   const QString path = PictureFilePath(line.fileUrl, line.description, line.sizeLetter, line.folder,
                                        picturesFolder, subfolder);
-  if (QFileInfo::exists(path)) {
+  // Looked for under the name it is saved with: a long name is trimmed before it is written.
+  if (QFileInfo::exists(TrimLongPicturePath(path).path)) {
     rowStatus(kStatusAlreadyExists);
     return Outcome::Finished;
   }
@@ -277,6 +300,7 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
 
   bool arrived = false;
   QString unreachableError; // the last try could not connect at all
+  int limitedInRow = 0;
   for (int attempt = 0; attempt < timing_.fetchTries && !flags_.appClosing(); ++attempt) {
     try {
       ie1.ExecuteToFile(line.fileUrl, partPath);
@@ -285,8 +309,18 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
     } catch (const EIEHttpError &e) {
       ie1.ResultSl.clear();
       unreachableError = e.unreachable() ? e.message() : QString();
-      log(QStringLiteral("connection reset: url: ") + line.fileUrl + QStringLiteral(", error: ") +
-          e.message());
+      log(QStringLiteral("download failed: url: ") + line.fileUrl + QStringLiteral(", error: ") + e.message());
+      // Asked to slow down: wait as asked, then try again; only a run of such answers fails.
+      if (e.rateLimited() && ++limitedInRow < timing_.rateLimitAnswers && !lineWithdrawn()) {
+        const std::chrono::milliseconds wait = RateLimitWait(e, limitedInRow, timing_);
+        rowStatus(kStatusWorking);
+        host_.ShowRowNotice(line.fileUrl, RateLimitedText(wait));
+        if (!flags_.Pause(wait))
+          break;
+        --attempt;
+        continue;
+      }
+      limitedInRow = 0;
     }
   }
   _currentImagePerc = 100;
@@ -311,7 +345,15 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
     QFile::remove(partPath);
     rowStatus(kStatusFailed);
     if (!unreachableError.isEmpty())
-      host_.ShowSiteUnreachable(line.fileUrl, unreachableError);
+      host_.ShowRowNotice(line.fileUrl, SiteUnreachableText(unreachableError));
+    return Outcome::Retry;
+  }
+  // An error page sent with a success status (an HTML page, whatever its type says) is no picture.
+  if (const QString wrong = PictureContentProblem(partPath, path); !wrong.isEmpty()) {
+    QFile::remove(partPath);
+    log(QStringLiteral("download failed: url: ") + line.fileUrl + QStringLiteral(", error: ") + wrong);
+    rowStatus(kStatusFailed);
+    host_.ShowRowNotice(line.fileUrl, wrong);
     return Outcome::Retry;
   }
 

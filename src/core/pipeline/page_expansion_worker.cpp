@@ -4,6 +4,9 @@
 #include "pipeline/download_session.h"
 #include "pipeline/listing_expansion.h"
 #include "pipeline/queue_list_model.h"
+#include "pipeline/queue_status_text.h"
+#include "pipeline/rate_limit.h"
+#include "pipeline/request_pacer.h"
 #include "pipeline/saver/save_image_thread.h"
 #include "platform/data_paths.h"
 #include "recognition/page_recognition.h"
@@ -17,7 +20,8 @@ namespace pictavo {
 TThreadQueue2::TThreadQueue2(PipelineQueues &queues, PipelineHost &host, DownloadSession *session,
                              PicturesDb *picturesDb, Config config)
     : queues_(queues), flags_(queues.flags), host_(host), session_(session), picturesDb_(picturesDb),
-      config_(std::move(config)), debugMode_(config_.debugMode)
+      config_(std::move(config)), debugMode_(config_.debugMode),
+      pacer_(config_.pacer ? config_.pacer : std::make_shared<RequestPacer>(config_.timing.pageFetchInterval))
 {
 }
 
@@ -58,6 +62,8 @@ void TThreadQueue2::run()
   ie1.UnzipMethod = QStringLiteral("G");
   ie1.BlockingMode = true;
   ie1.Timeout = config_.timeoutSeconds;
+  ie1.LowSpeedBytes = config_.timing.lowSpeedBytes;
+  ie1.LowSpeedSeconds = config_.timing.lowSpeedSeconds;
   // Close() stops the transfer directly; the abort flag also stops one that a Close() just before
   // its start would miss, even when the site sends nothing at all.
   ie1.SetAbortFlag(&flags_.appClosingFlag());
@@ -76,9 +82,8 @@ void TThreadQueue2::run()
   context_.notices = [this](const ParseNotice &notice) { log(notice.text); };
 
   TThreadStringList &q2 = queues_.q2;
-  QueueFlags::Ticket ticket = flags_.ticket();
   for (;;) {
-    if (!flags_.Idle(config_.timing.poll, ticket))
+    if (flags_.appClosing())
       break;
     if (flags_.cancelQ2()) {
       q2.Clear();
@@ -92,17 +97,20 @@ void TThreadQueue2::run()
     }
     if (!flags_.WaitWhilePaused(QueueId::Q2, config_.timing.poll) || flags_.appClosing())
       break;
-    // Taken before looking at the queue, so lines added after the look end the next sleep at once.
-    ticket = flags_.ticket();
+    // Taken before looking at the queue, so lines added after the look end the sleep at once.
+    const QueueFlags::Ticket ticket = flags_.ticket();
     if (flags_.cancelQ2())
       continue;
     const std::optional<QString> head = HeadLine(q2);
-    if (!head)
+    if (!head) {
+      // Nothing to do: sleep until lines come, a flag changes or the program closes. The pace of the
+      // site's requests is kept by the pacer, not by sleeping here.
+      if (!flags_.Idle(config_.timing.poll, ticket))
+        break;
       continue;
+    }
     if (workHead(ie1, *head) == Round::Closing)
       break;
-    // A worked page is followed by a full round's sleep, unless something changes meanwhile.
-    ticket = flags_.ticket();
   }
 }
 
@@ -137,7 +145,7 @@ TThreadQueue2::Round TThreadQueue2::workHead(TIEHttp &ie1, const QString &head)
     const QString message = kPageFailedPrefix + url + QStringLiteral(", error=") + fetched.error;
     const Round round = failPage(head, url, message, message);
     if (fetched.unreachable)
-      host_.ShowSiteUnreachable(kQ2CaptionPrefix + url, fetched.error);
+      host_.ShowRowNotice(kQ2CaptionPrefix + url, SiteUnreachableText(fetched.error));
     return round;
   }
   if (!passApproval(head, url, fetched.html))
@@ -152,7 +160,10 @@ TThreadQueue2::Fetched TThreadQueue2::fetch(TIEHttp &ie1, const QString &url)
   Fetched fetched;
   // Search results are filled in by the page's script: only a browser sees them.
   const bool rendered = url.contains(u"/search");
+  int limitedInRow = 0;
   for (int attempt = 0; attempt < std::max(1, config_.timing.fetchTries) && !flags_.appClosing(); ++attempt) {
+    if (!pacer_->WaitTurn(flags_))
+      break;
     if (rendered) {
       const QString html = host_.RenderInHiddenBrowser(url, config_.timing.hiddenBrowserWait);
       // A page that never finished rendering would read as a listing without pictures, and a numbered
@@ -177,6 +188,16 @@ TThreadQueue2::Fetched TThreadQueue2::fetch(TIEHttp &ie1, const QString &url)
       fetched.error = e.message();
       fetched.unreachable = e.unreachable();
       log(fetched.error);
+      // Asked to slow down: wait as asked and try again; only a run of such answers fails.
+      if (e.rateLimited() && ++limitedInRow < config_.timing.rateLimitAnswers) {
+        const std::chrono::milliseconds wait = RateLimitWait(e, limitedInRow, config_.timing);
+        host_.ShowRowNotice(kQ2CaptionPrefix + url, RateLimitedText(wait));
+        if (!flags_.Pause(wait))
+          break;
+        --attempt;
+        continue;
+      }
+      limitedInRow = 0;
     }
   }
   return fetched;
@@ -221,14 +242,15 @@ TThreadQueue2::Round TThreadQueue2::expandPicturePage(const PageLine &page, cons
   environment.flickrLogPath = flickrLogPath();
   environment.fetchTries = config_.timing.fetchTries;
   environment.timeoutSeconds = config_.timeoutSeconds;
+  // The saver's zoom and sizes pages belong to this page's turn, as they always did: the pace is one
+  // picture page per interval, whatever size is asked for.
   TThreadSaveImage saver(TThreadSaveImage::Context{
-      queues_, host_, session_, picturesDb_, std::move(environment), config_.timing, config_.dataFolder});
+      queues_, host_, session_, picturesDb_, std::move(environment), config_.timing, config_.dataFolder, nullptr});
   saver.ImageData = data;
   saver.RequestedImageSize = page.sizeIndex;
   saver.UserImageTags = page.tags;
   saver.DownloadFolder = page.folder;
   saver.start();
-  rowStatus(url, flags_.cancelQ2() ? kStatusCanceled : kStatusDone);
 
   while (!saver.ThreadFinished) {
     if (!flags_.Idle(config_.timing.saverPoll, flags_.ticket()))
@@ -239,6 +261,15 @@ TThreadQueue2::Round TThreadQueue2::expandPicturePage(const PageLine &page, cons
   saver.wait();
   if (flags_.appClosing() && saver.QueuedLine().isEmpty())
     return Round::Closing; // the page was not turned into a picture line: it stays for the next start
+  if (saver.FoundNoPicture) {
+    // Nothing was saved, so nothing may read as done: the page fails and keeps its session file for
+    // a later resume (the site may serve the picture again by then).
+    RemoveLine(queues_.q2, head);
+    rowStatus(url, kStatusFailed);
+    host_.ShowRowNotice(kQ2CaptionPrefix + url, kNoPictureAddressNotice);
+    return flags_.appClosing() ? Round::Closing : Round::Next;
+  }
+  rowStatus(url, flags_.cancelQ2() ? kStatusCanceled : kStatusDone);
   finishHead(head);
   return flags_.appClosing() ? Round::Closing : Round::Next;
 }

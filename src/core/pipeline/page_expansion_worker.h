@@ -28,6 +28,8 @@
 #include <QString>
 #include <QThread>
 
+#include <memory>
+
 #include <atomic>
 #include <mutex>
 
@@ -35,6 +37,7 @@ namespace pictavo {
 
 class DownloadSession;
 class PicturesDb;
+class RequestPacer;
 class TIEHttp;
 struct PageLine;
 
@@ -44,6 +47,8 @@ inline const QString kCouldNotReadImagePrefix = QStringLiteral("Could not read i
 inline const QString kNoImagesFoundPrefix = QStringLiteral("No images found in page: ");
 inline const QString kRenderedBodyMarker = QStringLiteral("/BODY");
 inline const QString kListingDumpName = QStringLiteral("temppage.html");
+inline const QString kNoPictureAddressNotice =
+    QStringLiteral("no picture file address found; kept for the next start");
 
 class TThreadQueue2 : public QThread {
 public:
@@ -63,6 +68,9 @@ public:
     bool debugMode = false;
     // Seconds a page transfer may stand still.
     int timeoutSeconds = 90;
+    // The pace of requests to the site, shared with the window's savers; none: one of its own at
+    // timing.pageFetchInterval.
+    std::shared_ptr<RequestPacer> pacer;
   };
 
   // queues and host must outlive the thread; session and picturesDb may be null.
@@ -117,6 +125,7 @@ private:
   PicturesDb *const picturesDb_;
   const Config config_;
   std::atomic<bool> debugMode_;
+  const std::shared_ptr<RequestPacer> pacer_;
 
   std::atomic<bool> privatePanelShown_{false};
   std::atomic<bool> skipRequested_{false};

@@ -71,7 +71,8 @@ Pipeline::Pipeline(PipelineHost &host, Config config)
     : host_(host), config_(std::move(config)),
       session_(config_.dataFolder, config_.timing, config_.sessionNotices),
       picturesDb_(config_.dataFolder, config_.picturesFolder, config_.userPicturesFolder),
-      queueLogs_(config_.dataFolder)
+      queueLogs_(config_.dataFolder),
+      pacer_(std::make_shared<RequestPacer>(config_.timing.pageFetchInterval))
 {
   picturesDb_.SetHooks(config_.dbHooks);
 }
@@ -100,6 +101,7 @@ bool Pipeline::Start()
   pageConfig.cookies = config_.cookies;
   pageConfig.dataFolder = config_.dataFolder;
   pageConfig.debugMode = config_.debugMode;
+  pageConfig.pacer = pacer_;
   // The database first: a page queued the moment the worker starts is checked against it, so a
   // picture already on disk is not fetched again.
   picturesDb_.Open();
@@ -159,7 +161,7 @@ bool Pipeline::SavePicture(const TImageData &data, int sizeIndex, const QString 
   environment.flickrLogPath = JoinPath(config_.dataFolder, kFlickrLogFile);
   environment.fetchTries = config_.timing.fetchTries;
   auto saver = std::make_unique<TThreadSaveImage>(TThreadSaveImage::Context{
-      queues_, host_, &session_, &picturesDb_, std::move(environment), config_.timing, config_.dataFolder});
+      queues_, host_, &session_, &picturesDb_, std::move(environment), config_.timing, config_.dataFolder, nullptr});
   saver->ImageData = data;
   saver->RequestedImageSize = sizeIndex;
   saver->UserImageTags = tags;

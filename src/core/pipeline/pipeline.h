@@ -28,6 +28,7 @@
 #include "pipeline/pipeline_host.h"
 #include "pipeline/pipeline_queues.h"
 #include "pipeline/pipeline_timing.h"
+#include "pipeline/request_pacer.h"
 #include "pipeline/queue_list_model.h"
 #include "pipeline/queue_logs.h"
 #include "recognition/image_data.h"
@@ -192,6 +193,9 @@ private:
   DownloadSession session_;
   PicturesDb picturesDb_;
   QueueLogs queueLogs_;
+  // The pace of the site's page requests (the page worker's; a saver's zoom and sizes pages go with
+  // the page they belong to, and "Save picture" is the user's own single request).
+  std::shared_ptr<RequestPacer> pacer_;
   // The page worker's header stays out of this one; its deleter lives beside the worker's start.
   struct PageWorkerDeleter {
     void operator()(TThreadQueue2 *worker) const;

@@ -41,10 +41,11 @@ public:
   // A picture was saved as fn: the pictures library's ImageDownloaded (PicturesDb) with the preview,
   // and the refresh of the selection panel when it is shown. The row's "done" comes separately.
   virtual void ImageDownloaded(const QString &fn, const QImage &preview) = 0;
-  // No connection to the photo site could be made: say so where the user looks (SiteUnreachableText
-  // gives the words), on the row with this caption (empty: the picture has no row yet) and in the
-  // status bar. The row keeps the status the worker gave it.
-  virtual void ShowSiteUnreachable(const QString &caption, const QString &error) = 0;
+  // Why a line stands as it does, where the user looks: on the row with this caption (empty: the
+  // picture has no row yet) and in the status text. The row keeps the status the worker gave it.
+  // The site cannot be reached (SiteUnreachableText), the server asks to slow down
+  // (RateLimitedText), a line was given up.
+  virtual void ShowRowNotice(const QString &caption, const QString &text) = 0;
   // The volume holding picturesFolder is nearly full; NotEnoughDiskSpaceReport gives the text and
   // whether to log it.
   virtual void NotEnoughDiskSpace(const QString &picturesFolder) = 0;

@@ -27,6 +27,23 @@ struct PipelineTiming {
   int databaseAttempts = 11;
   // Below this much free space on the pictures volume, downloading waits (20 MB).
   qint64 minFreeDiskBytes = 20'971'520;
+  // The least time between two page requests of the page worker to the photo site's web host
+  // (listing and picture pages): a pace the real site tolerates. A picture page's zoom and sizes
+  // pages follow it within its turn; picture files from the picture hosts are not paced. 0: no
+  // pacing (the demo site, tests).
+  std::chrono::milliseconds pageFetchInterval{1000};
+  // A picture line whose download failed this many rounds in a row is given up for this run: its
+  // row says "failed", its session file stays for the next start, and the queue moves on.
+  int giveUpRounds = 3;
+  // A server that answers 429 or 503 asks to slow down: that is no failure. The wait is what its
+  // Retry-After says (at most rateLimitCap), else rateLimitBackoff doubled for each such answer in
+  // a row. Only rateLimitAnswers of them in a row fail the try.
+  int rateLimitAnswers = 5;
+  std::chrono::milliseconds rateLimitBackoff{5000};
+  std::chrono::milliseconds rateLimitCap{600000};
+  // A transfer slower than lowSpeedBytes a second for lowSpeedSeconds fails the try.
+  int lowSpeedBytes = 1024;
+  int lowSpeedSeconds = 60;
 };
 
 } // namespace pictavo

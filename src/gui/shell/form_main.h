@@ -136,8 +136,9 @@ public:
   void SetListViewQueueStatus(const QString &caption, const QString &status);
   void ImageDownloaded(const QString &fn, const QImage &preview);
   void NotEnoughDiskSpace(const QString &picturesFolder);
-  // "cannot reach the photo site: ..." on the row (when it has one) and in the status bar.
-  void ShowSiteUnreachable(const QString &caption, const QString &error);
+  // Why a line stands as it does ("cannot reach the photo site: ...", "rate limited, retrying in
+  // 40 s"), beside the row's status (when it has a row) and in the status bar.
+  void ShowRowNotice(const QString &caption, const QString &text);
   void ShowPrivatePanel(const QString &url);
   void HidePrivatePanel();
   // "Save picture": a picture saver for the page shown, at the size, tags and subfolder chosen.

@@ -122,9 +122,8 @@ void TFormMain::ImageDownloaded(const QString &fn, const QImage &preview)
     selectionPanel->bRefreshStatusClick();
 }
 
-void TFormMain::ShowSiteUnreachable(const QString &caption, const QString &error)
+void TFormMain::ShowRowNotice(const QString &caption, const QString &text)
 {
-  const QString text = SiteUnreachableText(error);
   statusPage->setText(text);
   if (!caption.isEmpty())
     queueList_.SetRowNote(caption, text);

@@ -75,9 +75,9 @@ void WindowPipelineHost::NotEnoughDiskSpace(const QString &picturesFolder)
   onGuiThread([&](TFormMain &f) { f.NotEnoughDiskSpace(picturesFolder); });
 }
 
-void WindowPipelineHost::ShowSiteUnreachable(const QString &caption, const QString &error)
+void WindowPipelineHost::ShowRowNotice(const QString &caption, const QString &text)
 {
-  onGuiThread([&](TFormMain &f) { f.ShowSiteUnreachable(caption, error); });
+  onGuiThread([&](TFormMain &f) { f.ShowRowNotice(caption, text); });
 }
 
 void WindowPipelineHost::ShowPrivatePanel(const QString &url)

@@ -34,7 +34,7 @@ public:
   void SetListViewQueueStatus(const QString &caption, const QString &status) override;
   void ImageDownloaded(const QString &fn, const QImage &preview) override;
   void NotEnoughDiskSpace(const QString &picturesFolder) override;
-  void ShowSiteUnreachable(const QString &caption, const QString &error) override;
+  void ShowRowNotice(const QString &caption, const QString &text) override;
   void ShowPrivatePanel(const QString &url) override;
   void HidePrivatePanel() override;
   // Straight to the window's hidden browser, which hands the call to the GUI thread itself and

@@ -28,6 +28,8 @@ inline PipelineTiming fastTiming()
   t.failurePause = 200ms;
   t.diskWait = 200ms;
   t.fetchTries = 1;
+  t.pageFetchInterval = 0ms;
+  t.rateLimitBackoff = 20ms;
   return t;
 }
 

@@ -21,10 +21,15 @@ FetchedPageText FetchPageText(const QString &address, const QString &reportPrefi
   http.UnzipMethod = QStringLiteral("G");
   http.URL = address;
   http.Timeout = env.timeoutSeconds;
+  http.LowSpeedBytes = env.lowSpeedBytes;
+  http.LowSpeedSeconds = env.lowSpeedSeconds;
   http.SetAbortFlag(env.closing);
   const auto closing = [&env] { return env.closing && env.closing->load(); };
   bool unreachable = false;
+  int limitedInRow = 0;
   for (int attempt = 0; attempt < std::max(1, env.fetchTries) && !closing(); ++attempt) {
+    if (env.waitTurn && !env.waitTurn())
+      break;
     try {
       http.Execute();
       break;
@@ -33,6 +38,12 @@ FetchedPageText FetchPageText(const QString &address, const QString &reportPrefi
       http.ResultSl.clear();
       result.error = e.message();
       unreachable = e.unreachable();
+      // Asked to slow down: no failure, unless the site keeps asking.
+      if (e.rateLimited() && env.rateLimited && env.rateLimited(e, ++limitedInRow)) {
+        --attempt;
+        continue;
+      }
+      limitedInRow = 0;
       reports(reportPrefix + result.error);
     }
   }

@@ -12,6 +12,8 @@
 
 namespace pictavo {
 
+class EIEHttpError;
+
 // What the saver needs from its surroundings. A worker fills it from the pipeline; tests point it
 // at the demo site.
 struct SaverEnvironment {
@@ -26,6 +28,14 @@ struct SaverEnvironment {
   std::function<void(const QString &)> report;
   // The last try of a fetch could not connect to the site at all (the error as libcurl says it).
   std::function<void(const QString &)> unreachable;
+  // Waits for the turn of the next request to the site (the pace); false when closing.
+  std::function<bool()> waitTurn;
+  // The site answered 429 or 503 for the inRow-th time in a row: waits as it asked and gives true to
+  // try again, or false when the try should count as failed (too many, or closing).
+  std::function<bool(const EIEHttpError &answer, int inRow)> rateLimited;
+  // A fetch slower than this many bytes a second for this long fails.
+  int lowSpeedBytes = 1024;
+  int lowSpeedSeconds = 60;
   // True while a cancel of either queue is in progress: the picture is then not queued.
   std::function<bool()> cancelInProgress;
   // The owner's closing flag (may be null): once set, a running fetch stops and no try follows, so

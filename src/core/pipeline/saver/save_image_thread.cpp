@@ -5,6 +5,9 @@
 #include "pipeline/queue_commands.h"
 #include "pipeline/queue_list_model.h"
 #include "pipeline/queue_logs.h"
+#include "pipeline/queue_status_text.h"
+#include "pipeline/rate_limit.h"
+#include "pipeline/request_pacer.h"
 #include "pipeline/saver/picture_address.h"
 
 #include <exception>
@@ -29,15 +32,25 @@ bool RemoveFirstContaining(TThreadStringList &list, const QString &text)
 TThreadSaveImage::TThreadSaveImage(Context context)
     : queues_(context.queues), flags_(context.queues.flags), host_(context.host), session_(context.session),
       picturesDb_(context.picturesDb), environment_(std::move(context.environment)), timing_(context.timing),
-      dataFolder_(std::move(context.dataFolder))
+      dataFolder_(std::move(context.dataFolder)), pacer_(std::move(context.pacer))
 {
   environment_.report = [this](const QString &text) { ThreadSynchMessage(text); };
   // The picture has no row until its address is found.
-  environment_.unreachable = [this](const QString &error) { host_.ShowSiteUnreachable(QString(), error); };
+  environment_.unreachable = [this](const QString &error) { host_.ShowRowNotice(QString(), SiteUnreachableText(error)); };
   // A cancel since the run began counts as in progress: the picture was on its way when the user
   // canceled, and the cancel may have passed already when it would reach q1.
   environment_.cancelInProgress = [this] { return !mayQueue(); };
   environment_.closing = &flags_.appClosingFlag();
+  environment_.waitTurn = [this] { return pacer_ ? pacer_->WaitTurn(flags_) : !flags_.appClosing(); };
+  environment_.rateLimited = [this](const EIEHttpError &answer, int inRow) {
+    if (inRow >= timing_.rateLimitAnswers)
+      return false;
+    const std::chrono::milliseconds wait = RateLimitWait(answer, inRow, timing_);
+    host_.ShowRowNotice(QString(), RateLimitedText(wait));
+    return flags_.Pause(wait);
+  };
+  environment_.lowSpeedBytes = timing_.lowSpeedBytes;
+  environment_.lowSpeedSeconds = timing_.lowSpeedSeconds;
 }
 
 TThreadSaveImage::~TThreadSaveImage()
@@ -89,6 +102,8 @@ void TThreadSaveImage::save()
     // costs no pause: the page worker is waiting to empty its queue.
     if (plan.failure == kCancelInProgressNotice)
       host_.LogMessage(plan.failure);
+    else if (!flags_.appClosing())
+      FoundNoPicture = true;
     return;
   }
   EnqueuePicture(plan.queueLine, plan.address.fileUrl);

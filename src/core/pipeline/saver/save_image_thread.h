@@ -31,9 +31,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace pictavo {
+
+class RequestPacer;
 
 class DownloadSession;
 class PicturesDb;
@@ -58,6 +61,8 @@ public:
     PipelineTiming timing;
     // Where "queue1.log" goes.
     QString dataFolder;
+    // The pace of the site's requests, shared with the page worker; none: not paced.
+    std::shared_ptr<RequestPacer> pacer;
   };
 
   explicit TThreadSaveImage(Context context);
@@ -72,6 +77,8 @@ public:
 
   // Set as the last step but one of the run; the page worker polls it.
   std::atomic<bool> ThreadFinished{false};
+  // The run found no picture file address to queue (not a cancel, not closing): a failure.
+  std::atomic<bool> FoundNoPicture{false};
 
   // After ThreadFinished: the q1 line queued, or empty when nothing was queued.
   QString QueuedLine() const;
@@ -99,6 +106,7 @@ private:
   SaverEnvironment environment_;
   const PipelineTiming timing_;
   const QString dataFolder_;
+  const std::shared_ptr<RequestPacer> pacer_;
   // The cancel epoch when the run began (QueueFlags): a cancel after it drops this picture.
   QueueFlags::CancelEpoch startEpoch_ = 0;
 
