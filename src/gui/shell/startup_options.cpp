@@ -31,6 +31,9 @@ StartupOptions StartupOptions::FromArguments()
   o.services = ParamValue(QStringLiteral("services"));
   o.screenshot = ParamValue(QStringLiteral("screenshot"));
   o.dataFolder = ParamValue(QStringLiteral("data"));
+  bool pidOk = false;
+  const qint64 pid = ParamValue(QStringLiteral("restart_of")).toLongLong(&pidOk);
+  o.restartOf = pidOk && pid > 0 ? pid : 0;
   return o;
 }
 
