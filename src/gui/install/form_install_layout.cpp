@@ -15,6 +15,7 @@
 #include <QDropEvent>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -246,7 +247,6 @@ QWidget *TFormInstall::buildWelcomePage()
   connect(bBrowse_, &QPushButton::clicked, this, &TFormInstall::bBrowseClick);
   connect(lAdvanced_, &QPushButton::clicked, this, &TFormInstall::lAdvancedClick);
   connect(edInstallationPath1_, &QLineEdit::textChanged, this, &TFormInstall::updateSettingsLocation);
-  connect(edInstallationPath1_, &QLineEdit::returnPressed, this, &TFormInstall::bInstallClick);
   connect(cbRoaming_, &QCheckBox::clicked, this, &TFormInstall::updateSettingsLocation);
   updateSettingsLocation();
   return page;
@@ -296,6 +296,15 @@ QWidget *TFormInstall::buildManualPage()
 
 bool TFormInstall::eventFilter(QObject *watched, QEvent *event)
 {
+  // Enter in the path box installs. Taken here, so the dialog does not also press its default button,
+  // which is "Launch program" once the installation is done.
+  if (watched == edInstallationPath1_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      bInstallClick();
+      return true;
+    }
+  }
   // A folder dropped on the path box becomes the path.
   if (watched == edInstallationPath1_ && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
     auto *drop = static_cast<QDropEvent *>(event);
