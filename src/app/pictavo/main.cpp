@@ -122,8 +122,10 @@ std::optional<int> RunInstallerIfAsked(const StartupOptions &options)
       args << QStringLiteral("uninstall");
     if (options.forceInstall)
       args << QStringLiteral("forceinstall");
-    RunElevated(ExeFilePath(), args.join(u' '));
-    return 0;
+    // Without pkexec (or when it cannot start) the wizard opens all the same: the user may still
+    // choose a folder of their own.
+    if (RunElevated(ExeFilePath(), args.join(u' ')) > 0)
+      return 0;
   }
   TFormInstall wizard(params, mode);
   if (!options.screenshot.isEmpty()) {
@@ -131,6 +133,7 @@ std::optional<int> RunInstallerIfAsked(const StartupOptions &options)
       QDir().mkpath(QFileInfo(file).absolutePath());
       const bool saved = wizard.grab().save(file, "PNG");
       QTextStream(saved ? stdout : stderr) << (saved ? "screenshot saved: " : "screenshot failed: ") << file << '\n';
+      QTextStream(stdout) << "installation wizard page: " << wizard.currentPageName() << '\n';
       wizard.reject();
     });
   }
@@ -167,8 +170,10 @@ int main(int argc, char **argv)
   app.setWindowIcon(QIcon(QStringLiteral(":/icons/pictavo-256.png")));
   // A copy started by "Restart" lets the dying copy go first: its socket and instance mutex would
   // otherwise make this copy end silently.
-  if (options.restartOf > 0)
+  if (options.restartOf > 0) {
+    QTextStream(stdout) << "waiting for the previous copy (" << options.restartOf << ") to end" << Qt::endl;
     WaitForProcessToEnd(options.restartOf, 10000);
+  }
 
   SettingsTransferUi ui;
   ui.info = [](const QString &t) { ShowInfo(t); };
