@@ -192,7 +192,11 @@ void TestPictavoProcess::restartedCopyWaitsForTheDyingOne()
   old->kill();
   QVERIFY(old->waitForFinished(10000));
   // The new copy goes on: its window takes the first session slot and the instance mutex.
-  QTRY_VERIFY_WITH_TIMEOUT(MutexExists(u"flickrsession_1"_qs), 30000);
+  QTRY_VERIFY2_WITH_TIMEOUT(MutexExists(u"flickrsession_1"_qs),
+                            qPrintable(out + QString::fromUtf8(restarted->readAllStandardOutput()) +
+                                       u" state "_qs + QString::number(restarted->state()) + u" exit "_qs +
+                                       QString::number(restarted->exitCode())),
+                            30000);
   QVERIFY(MutexExists(InstanceMutexName(kProgram)));
   QCOMPARE(restarted->state(), QProcess::Running);
 }
