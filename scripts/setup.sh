@@ -8,6 +8,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev
   libbenchmark-dev
   fonts-dejavu-core
+  desktop-file-utils dpkg-dev
 )
 
 missing=()
