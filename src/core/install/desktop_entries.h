@@ -22,7 +22,7 @@ struct DesktopEntrySpec {
   QStringList exec; // program and arguments
   QString workingFolder;
   QString icon;
-  QString categories; // "Graphics;Network;" for the program; empty: none
+  QString categories; // "Graphics;Photography;" for the program; empty: none
 };
 
 // One argument of Exec, quoted when it holds a reserved character ('/opt/Orvane Software/pictavo'

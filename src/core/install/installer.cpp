@@ -107,7 +107,7 @@ InstallOutcome InstallProgram(const InstallerParameters &p, const InstallChoices
   program.exec = {p.executablePath()};
   program.workingFolder = WithoutSlash(p.installFolder);
   program.icon = kProgramIconName;
-  program.categories = QStringLiteral("Graphics;Network;");
+  program.categories = QStringLiteral("Graphics;Photography;");
   if (choices.desktopIcon) {
     out.desktopIconMade = WriteDesktopEntry(DesktopShortcutPath(p), program, true, p.user);
     if (!out.desktopIconMade) {

@@ -34,7 +34,8 @@ QString validateEntry(const QString &path)
   if (!p.waitForFinished(30000))
     return QStringLiteral("desktop-file-validate did not run (install desktop-file-utils)");
   const QString out = QString::fromUtf8(p.readAll());
-  return p.exitCode() == 0 && !out.contains(u"error", Qt::CaseInsensitive) ? QString() : out + u" in "_qs + path;
+  // Hints count too: the entries are written to pass without any remark.
+  return p.exitCode() == 0 && out.trimmed().isEmpty() ? QString() : out + u" in "_qs + path;
 }
 
 bool sameBytes(const QString &a, const QString &b)

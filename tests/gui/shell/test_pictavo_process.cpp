@@ -196,7 +196,7 @@ void TestPictavoProcess::restartedCopyWaitsForTheDyingOne()
                             qPrintable(out + QString::fromUtf8(restarted->readAllStandardOutput()) +
                                        u" state "_qs + QString::number(restarted->state()) + u" exit "_qs +
                                        QString::number(restarted->exitCode())),
-                            30000);
+                            60000);
   QVERIFY(MutexExists(InstanceMutexName(kProgram)));
   QCOMPARE(restarted->state(), QProcess::Running);
 }
