@@ -44,11 +44,12 @@ void TestInstaller::decision_data()
   QTest::newRow("_setup") << u"home/tools/pictavo_setup"_qs << none << true << false;
   QTest::newRow("desktop") << u"home/Desktop"_qs << none << true << true;
   QTest::newRow("build tree") << u"build/src/app"_qs << none << false << false;
-  QTest::newRow("build tree in downloads") << u"home/Downloads"_qs << QStringList{u"build-is-downloads"_qs} << false
-                                           << false;
-  QTest::newRow("noinstall") << u"home/Downloads"_qs << QStringList{u"noinstall"_qs, u"forceinstall"_qs} << false
-                             << false;
-  QTest::newRow("forceinstall") << u"opt/Orvane Software"_qs << QStringList{u"forceinstall"_qs} << true << false;
+  QTest::newRow("build tree in downloads")
+      << u"home/Downloads"_qs << QStringList{u"build-is-downloads"_qs} << false << false;
+  QTest::newRow("noinstall") << u"home/Downloads"_qs << QStringList{u"noinstall"_qs, u"forceinstall"_qs}
+                             << false << false;
+  QTest::newRow("forceinstall") << u"opt/Orvane Software"_qs << QStringList{u"forceinstall"_qs} << true
+                                << false;
 }
 
 void TestInstaller::decision()
@@ -64,7 +65,8 @@ void TestInstaller::decision()
   in.exeFilePath = in.programFolder + u"pictavo"_qs;
   in.desktopFolder = root.filePath(u"home/Desktop"_qs);
   in.downloadFolder = root.filePath(u"home/Downloads"_qs);
-  in.buildFolder = switches.contains(u"build-is-downloads"_qs) ? in.downloadFolder : root.filePath(u"build"_qs);
+  in.buildFolder =
+      switches.contains(u"build-is-downloads"_qs) ? in.downloadFolder : root.filePath(u"build"_qs);
   in.noInstall = switches.contains(u"noinstall"_qs);
   in.forceInstall = switches.contains(u"forceinstall"_qs);
   const InstallDecision d = DecideInstallation(in);

@@ -40,10 +40,10 @@ private:
 void TestPackage::initTestCase()
 {
   int code = -1;
-  const QString said = run(QStringLiteral(PICTAVO_SOURCE_DIR "/scripts/package.sh"),
-                           {u"--no-build"_qs, u"--build-dir"_qs, QStringLiteral(PICTAVO_BINARY_DIR), u"--out"_qs,
-                            out_.path()},
-                           &code);
+  const QString said =
+      run(QStringLiteral(PICTAVO_SOURCE_DIR "/scripts/package.sh"),
+          {u"--no-build"_qs, u"--build-dir"_qs, QStringLiteral(PICTAVO_BINARY_DIR), u"--out"_qs, out_.path()},
+          &code);
   QVERIFY2(code == 0, qPrintable(said));
   const QStringList debs = QDir(out_.path()).entryList({u"pictavo_*.deb"_qs});
   const QStringList tars = QDir(out_.path()).entryList({u"pictavo-*.tar.gz"_qs});
@@ -58,13 +58,14 @@ void TestPackage::initTestCase()
 void TestPackage::debHoldsBundleEntryAndIcons()
 {
   const QString listing = run(u"dpkg-deb"_qs, {u"-c"_qs, deb_});
-  for (const char *path : {"./opt/Orvane Software/pictavo", "./opt/Orvane Software/pictavo-cli",
-                           "./opt/Orvane Software/pictavo.manifest", "./opt/Orvane Software/icons/pictavo-48.png",
-                           "./opt/Orvane Software/icons/pictavo.svg", "./usr/share/applications/orvane-pictavo.desktop",
-                           "./usr/share/icons/hicolor/48x48/apps/orvane-pictavo.png",
-                           "./usr/share/icons/hicolor/128x128/apps/orvane-pictavo.png",
-                           "./usr/share/icons/hicolor/256x256/apps/orvane-pictavo.png",
-                           "./usr/share/icons/hicolor/scalable/apps/orvane-pictavo.svg"})
+  for (const char *path :
+       {"./opt/Orvane Software/pictavo", "./opt/Orvane Software/pictavo-cli",
+        "./opt/Orvane Software/pictavo.manifest", "./opt/Orvane Software/icons/pictavo-48.png",
+        "./opt/Orvane Software/icons/pictavo.svg", "./usr/share/applications/orvane-pictavo.desktop",
+        "./usr/share/icons/hicolor/48x48/apps/orvane-pictavo.png",
+        "./usr/share/icons/hicolor/128x128/apps/orvane-pictavo.png",
+        "./usr/share/icons/hicolor/256x256/apps/orvane-pictavo.png",
+        "./usr/share/icons/hicolor/scalable/apps/orvane-pictavo.svg"})
     QVERIFY2(listing.contains(QString::fromUtf8(path) + u'\n'), path);
   QVERIFY(listing.contains(u"-rwxr-xr-x root/root"_qs));
   QCOMPARE(run(u"dpkg-deb"_qs, {u"-f"_qs, deb_, u"Package"_qs}).trimmed(), u"pictavo"_qs);
@@ -75,8 +76,9 @@ void TestPackage::debDependsOnTheRuntime_data()
 {
   QTest::addColumn<QString>("package");
   // The libraries the executables link (found by dpkg-shlibdeps) and the platform plugins they load.
-  for (const char *p : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libqt6webenginecore6",
-                        "libqt6webenginewidgets6", "libcurl4", "zlib1g", "libc6", "libstdc++6", "qt6-qpa-plugins"})
+  for (const char *p :
+       {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libqt6webenginecore6",
+        "libqt6webenginewidgets6", "libcurl4", "zlib1g", "libc6", "libstdc++6", "qt6-qpa-plugins"})
     QTest::newRow(p) << QString::fromLatin1(p);
 }
 
@@ -117,8 +119,7 @@ void TestPackage::menuEntryIsValidAndStartsTheInstalledProgram()
 
 void TestPackage::tarballHoldsTheBundle()
 {
-  const QStringList listed =
-      run(u"tar"_qs, {u"-tzf"_qs, tarball_}).split(u'\n', Qt::SkipEmptyParts);
+  const QStringList listed = run(u"tar"_qs, {u"-tzf"_qs, tarball_}).split(u'\n', Qt::SkipEmptyParts);
   for (const char *name : {"pictavo/pictavo", "pictavo/pictavo-cli", "pictavo/pictavo.manifest",
                            "pictavo/icons/pictavo-256.png", "pictavo/icons/pictavo.svg"})
     QVERIFY2(listed.contains(QString::fromLatin1(name)), qPrintable(listed.join(u' ')));

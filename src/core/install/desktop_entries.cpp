@@ -74,7 +74,8 @@ QString DesktopEntryText(const DesktopEntrySpec &entry)
   return text;
 }
 
-bool WriteDesktopEntry(const QString &path, const DesktopEntrySpec &entry, bool executable, const InstallUser &user)
+bool WriteDesktopEntry(const QString &path, const DesktopEntrySpec &entry, bool executable,
+                       const InstallUser &user)
 {
   if (!makeFolderFor(path, user))
     return false;
@@ -99,8 +100,8 @@ QList<IconPlacement> ProgramIconPlacements()
     out.append({QStringLiteral("icons/pictavo-%1.png").arg(size),
                 QStringLiteral("%1x%1/apps/").arg(size) + kProgramIconName + QStringLiteral(".png")});
   }
-  out.append({QStringLiteral("icons/pictavo.svg"), QStringLiteral("scalable/apps/") + kProgramIconName +
-                                                       QStringLiteral(".svg")});
+  out.append({QStringLiteral("icons/pictavo.svg"),
+              QStringLiteral("scalable/apps/") + kProgramIconName + QStringLiteral(".svg")});
   return out;
 }
 

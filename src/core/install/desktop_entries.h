@@ -31,7 +31,8 @@ QString QuoteExecArgument(const QString &arg);
 QString DesktopEntryText(const DesktopEntrySpec &entry);
 // Writes the entry (replacing), optionally executable (a launcher on the desktop must be), and hands
 // it and the folders created for it to the user. False when it cannot be written.
-bool WriteDesktopEntry(const QString &path, const DesktopEntrySpec &entry, bool executable, const InstallUser &user);
+bool WriteDesktopEntry(const QString &path, const DesktopEntrySpec &entry, bool executable,
+                       const InstallUser &user);
 
 // The icon files of a bundle ("icons/pictavo-48.png" ...) and where each goes in a hicolor theme
 // ("48x48/apps/orvane-pictavo.png" ...).

@@ -39,12 +39,13 @@ InstallDecision DecideInstallation(const InstallDecisionInput &in)
   if (lower.contains(u"pstools") || lower.contains(u"scripts"))
     return d;
   const bool setup = LowerAscii(in.exeFilePath).contains(u"_setup");
-  const bool onDesktop =
-      lower.endsWith(u"/desktop/") || (!in.desktopFolder.isEmpty() && folder == canonicalFolder(in.desktopFolder));
+  const bool onDesktop = lower.endsWith(u"/desktop/") ||
+                         (!in.desktopFolder.isEmpty() && folder == canonicalFolder(in.desktopFolder));
   const QString downloads = canonicalFolder(in.downloadFolder);
   const bool downloaded =
-      !downloads.isEmpty() && (folder == downloads || (folder.startsWith(downloads) &&
-                                                       WithoutSlash(folder.mid(downloads.size())).count(u'/') == 0));
+      !downloads.isEmpty() &&
+      (folder == downloads ||
+       (folder.startsWith(downloads) && WithoutSlash(folder.mid(downloads.size())).count(u'/') == 0));
   d.install = lower.contains(u"incoming") || setup || onDesktop || downloaded;
   d.warnDesktop = onDesktop && !setup;
   return d;

@@ -8,7 +8,7 @@
 namespace pictavo {
 
 struct InstallDecisionInput {
-  QString programFolder;  // with trailing "/"
+  QString programFolder; // with trailing "/"
   QString exeFilePath;
   QString desktopFolder;  // the user's XDG desktop folder
   QString downloadFolder; // the user's XDG download folder

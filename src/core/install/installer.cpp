@@ -36,11 +36,15 @@ QString unescapeMountPath(const QString &field)
   return QString::fromUtf8(out);
 }
 
-void removeIfEmpty(const QString &folder) { QDir().rmdir(WithoutSlash(folder)); }
+void removeIfEmpty(const QString &folder)
+{
+  QDir().rmdir(WithoutSlash(folder));
+}
 
 } // namespace
 
-SettingsLocation SettingsLocationFor(const QString &installFolder, const QString &programFilesFolder, bool roaming)
+SettingsLocation SettingsLocationFor(const QString &installFolder, const QString &programFilesFolder,
+                                     bool roaming)
 {
   SettingsLocation s;
   if (RunningFromProgramFiles(WithSlash(installFolder.trimmed()), programFilesFolder)) {
@@ -86,9 +90,15 @@ QString DesktopShortcutPath(const InstallerParameters &p)
   return JoinPath(p.user.desktopFolder, p.displayName + QStringLiteral(".desktop"));
 }
 
-QString MenuEntryPath(const InstallerParameters &p) { return JoinPath(p.startMenuFolder, kMenuEntryFile); }
+QString MenuEntryPath(const InstallerParameters &p)
+{
+  return JoinPath(p.startMenuFolder, kMenuEntryFile);
+}
 
-QString UninstallEntryPath(const InstallerParameters &p) { return JoinPath(p.startMenuFolder, kUninstallEntryFile); }
+QString UninstallEntryPath(const InstallerParameters &p)
+{
+  return JoinPath(p.startMenuFolder, kUninstallEntryFile);
+}
 
 InstallOutcome InstallProgram(const InstallerParameters &p, const InstallChoices &choices)
 {
@@ -161,15 +171,18 @@ QString UninstallProgram(const InstallerParameters &p)
   removeIfEmpty(p.startMenuFolder);
   RemoveProgramIcons(p.iconsRoot());
   QFile::remove(p.executablePath() + QStringLiteral(".roaming"));
-  const QString error = RemoveBundle(p.installFolder);
-  if (error.isEmpty())
-    QFile::remove(p.installIniPath);
-  return error;
+  return RemoveBundle(p.installFolder);
 }
 
-QString PortableCopyFolder() { return WithSlash(TempPath(QStringLiteral("orvanesoftware"))); }
+QString PortableCopyFolder()
+{
+  return WithSlash(TempPath(QStringLiteral("orvanesoftware")));
+}
 
-QString PortableArchivePath() { return PortableCopyFolder() + QStringLiteral("pictavo.tar.gz"); }
+QString PortableArchivePath()
+{
+  return PortableCopyFolder() + QStringLiteral("pictavo.tar.gz");
+}
 
 QString MakePortableCopy(const QString &bundleFolder)
 {
@@ -184,8 +197,8 @@ QString MakePortableCopy(const QString &bundleFolder)
   const QString archive = PortableArchivePath();
   QFile::remove(archive);
   QProcess tar;
-  tar.start(QStringLiteral("tar"),
-            {QStringLiteral("-czf"), archive, QStringLiteral("-C"), WithoutSlash(folder), QStringLiteral("pictavo")});
+  tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"),
+                                    WithoutSlash(folder), QStringLiteral("pictavo")});
   if (!tar.waitForFinished(120000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
     return QStringLiteral("Could not write ") + archive;
   return QString();

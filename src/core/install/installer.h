@@ -22,7 +22,8 @@ struct SettingsLocation {
   QString choice;
   bool roamingBoxVisible = false;
 };
-SettingsLocation SettingsLocationFor(const QString &installFolder, const QString &programFilesFolder, bool roaming);
+SettingsLocation SettingsLocationFor(const QString &installFolder, const QString &programFilesFolder,
+                                     bool roaming);
 
 // A folder no installation may go to: the root, the root of a mounted file system (mountPoints: as
 // /proc/self/mountinfo lists them when empty), or a folder named desktop (any case).
@@ -52,8 +53,9 @@ QString DesktopShortcutPath(const InstallerParameters &p);
 QString MenuEntryPath(const InstallerParameters &p);
 QString UninstallEntryPath(const InstallerParameters &p);
 
-// Removes the shortcuts, the icons, the installation record and the bundle in the install folder.
-// Settings and data stay. Empty on success, else what failed.
+// Removes the shortcuts, the icons and the bundle in the install folder. Settings, data and the
+// installation record stay (the record names a folder that is gone, so it is passed over).
+// Empty on success, else what failed.
 QString UninstallProgram(const InstallerParameters &p);
 
 // The portable copy's folder: "orvanesoftware" in the temporary folder.

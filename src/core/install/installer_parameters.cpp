@@ -12,7 +12,10 @@
 
 namespace pictavo {
 
-QString InstallerParameters::iconsRoot() const { return JoinPath(user.localAppData, QStringLiteral("icons")); }
+QString InstallerParameters::iconsRoot() const
+{
+  return JoinPath(user.localAppData, QStringLiteral("icons"));
+}
 
 QString RecordedInstallFolder(const QString &installIniPath)
 {

@@ -9,10 +9,10 @@
 namespace pictavo {
 
 struct InstallerParameters {
-  QString installFolder;      // with trailing "/": the Program Files folder + company folder, or the recorded one
-  QString exeName;            // "pictavo"
-  QString displayName;        // "Orvane Pictavo"
-  QString companyFolder;      // "Orvane Software"
+  QString installFolder; // with trailing "/": the Program Files folder + company folder, or the recorded one
+  QString exeName;       // "pictavo"
+  QString displayName;   // "Orvane Pictavo"
+  QString companyFolder; // "Orvane Software"
   QString uninstallEntryName; // "Uninstall Orvane Pictavo"
   QString startMenuFolder;    // the user's applications folder
   QString installIniPath;     // <data home>/Orvane Software/pictavo.install.ini
@@ -21,7 +21,7 @@ struct InstallerParameters {
   InstallUser user;           // whose shortcuts, record and icons these are
 
   QString executablePath() const { return installFolder + exeName; }
-  QString iconsRoot() const;  // <data home>/icons
+  QString iconsRoot() const; // <data home>/icons
 };
 
 // The parameters for this process: the Program Files folder and the bundle from the folder

@@ -63,11 +63,12 @@ private:
 
   QLabel *lHeader_ = nullptr;
   QStackedWidget *pages_ = nullptr;
-  QWidget *pageWelcome_ = nullptr, *pageInstalling_ = nullptr, *pageError_ = nullptr, *pageCompleted_ = nullptr,
-          *pageUninstall_ = nullptr, *pageManual_ = nullptr;
+  QWidget *pageWelcome_ = nullptr, *pageInstalling_ = nullptr, *pageError_ = nullptr,
+          *pageCompleted_ = nullptr, *pageUninstall_ = nullptr, *pageManual_ = nullptr;
   QLineEdit *edInstallationPath1_ = nullptr;
   QLineEdit *edInstallationPath2_ = nullptr;
-  QCheckBox *cbDesktopIcon_ = nullptr, *cbQuickLaunch_ = nullptr, *cbStartMenu_ = nullptr, *cbRoaming_ = nullptr;
+  QCheckBox *cbDesktopIcon_ = nullptr, *cbQuickLaunch_ = nullptr, *cbStartMenu_ = nullptr,
+            *cbRoaming_ = nullptr;
   QComboBox *cbStoreSettings_ = nullptr;
   QWidget *panelAdvanced_ = nullptr;
   QLabel *lErrorMessage_ = nullptr, *lCompleted_ = nullptr, *lPleaseWait_ = nullptr;

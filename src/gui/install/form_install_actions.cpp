@@ -33,20 +33,22 @@ void TFormInstall::bInstallClick()
     return;
   }
   // The choice is computed from the folder, so these hold unless the computation is wrong.
-  const bool underProgramFiles = SettingsLocationFor(folder, params_.programFilesFolder, false).roamingBoxVisible;
+  const bool underProgramFiles =
+      SettingsLocationFor(folder, params_.programFilesFolder, false).roamingBoxVisible;
   if (underProgramFiles && settingsLocationChoice() == kSettingsExeFolder) {
     ShowErrorOn(this, QStringLiteral("You cannot store the settings under the \"program files\" folder"));
     return;
   }
   if (!underProgramFiles && settingsLocationChoice() != kSettingsExeFolder) {
-    ShowErrorOn(this, QStringLiteral("This option is only available for installations under the \"program files\" folder"));
+    ShowErrorOn(
+        this,
+        QStringLiteral("This option is only available for installations under the \"program files\" folder"));
     return;
   }
   if (!QFileInfo::exists(folder)) {
-    const auto answer = MessageDialog(QStringLiteral("Destination location does not exist.\r\nCreate directory ") +
-                                          folder + u'?',
-                                      DialogKind::Confirmation,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = MessageDialog(
+        QStringLiteral("Destination location does not exist.\r\nCreate directory ") + folder + u'?',
+        DialogKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)
       return;
   }
@@ -70,7 +72,8 @@ void TFormInstall::bInstallClick()
   }
   QString text = QStringLiteral("\nInstallation completed.\n\n");
   if (outcome.desktopIconMade)
-    text += QStringLiteral("An icon has been created on your desktop, which you can use to run the Application.");
+    text +=
+        QStringLiteral("An icon has been created on your desktop, which you can use to run the Application.");
   lCompleted_->setText(text);
   showPage(pageCompleted_);
   bLaunch_->setFocus();
@@ -104,8 +107,9 @@ void TFormInstall::bLaunchClick()
 
 void TFormInstall::bUninstallClick()
 {
-  const auto answer = MessageDialog(QStringLiteral("Are you sure you want to uninstall ") + params_.displayName + u'?',
-                                    DialogKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  const auto answer =
+      MessageDialog(QStringLiteral("Are you sure you want to uninstall ") + params_.displayName + u'?',
+                    DialogKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (answer != QMessageBox::Yes)
     return;
   // Linux lets a running program's files go; the program keeps running until it ends.
@@ -154,7 +158,10 @@ void TFormInstall::bBrowseClick()
     edInstallationPath1_->setText(WithSlash(folder));
 }
 
-void TFormInstall::lAdvancedClick() { panelAdvanced_->setVisible(!panelAdvanced_->isVisible()); }
+void TFormInstall::lAdvancedClick()
+{
+  panelAdvanced_->setVisible(!panelAdvanced_->isVisible());
+}
 
 void TFormInstall::done(int result)
 {

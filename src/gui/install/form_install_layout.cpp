@@ -10,9 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -45,7 +45,8 @@ QPushButton *makeLink(const QString &name, const QString &caption, QWidget *pare
   QPushButton *b = makeButton(name, caption, parent);
   b->setFlat(true);
   b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; border: none; }"));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; border: none; }"));
   return b;
 }
 
@@ -103,8 +104,8 @@ void TFormInstall::buildWindow()
   icon->setPixmap(QPixmap(QStringLiteral(":/icons/pictavo-installer-128.png"))
                       .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   icon->setAccessibleName(QStringLiteral("Installer icon"));
-  lHeader_ = new QLabel(QStringLiteral("Installing %PROGRAM_NAME%").replace(QStringLiteral("%PROGRAM_NAME%"),
-                                                                           params_.displayName),
+  lHeader_ = new QLabel(QStringLiteral("Installing %PROGRAM_NAME%")
+                            .replace(QStringLiteral("%PROGRAM_NAME%"), params_.displayName),
                         header);
   lHeader_->setObjectName(QStringLiteral("lHeader"));
   QFont f = lHeader_->font();
@@ -119,14 +120,16 @@ void TFormInstall::buildWindow()
   pages_->setObjectName(QStringLiteral("pcPages"));
   pageWelcome_ = buildWelcomePage();
   pageInstalling_ = new QWidget(pages_);
-  (new QVBoxLayout(pageInstalling_))->addWidget(makeText(QStringLiteral("Installation in progress. Please wait..."), pageInstalling_));
+  (new QVBoxLayout(pageInstalling_))
+      ->addWidget(makeText(QStringLiteral("Installation in progress. Please wait..."), pageInstalling_));
   pageError_ = new QWidget(pages_);
   {
     auto *l = new QVBoxLayout(pageError_);
-    l->addWidget(makeText(QStringLiteral("Problems encountered during the Installation.\n\n"
-                                         "Please make sure other program instances are not running.\n"
-                                         "If the problem persists, you may need to restart Windows and try again."),
-                          pageError_));
+    l->addWidget(
+        makeText(QStringLiteral("Problems encountered during the Installation.\n\n"
+                                "Please make sure other program instances are not running.\n"
+                                "If the problem persists, you may need to restart Windows and try again."),
+                 pageError_));
     lErrorMessage_ = makeText(QString(), pageError_);
     lErrorMessage_->setObjectName(QStringLiteral("lErrorMessage"));
     lErrorMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -143,7 +146,8 @@ void TFormInstall::buildWindow()
   }
   pageUninstall_ = buildUninstallPage();
   pageManual_ = buildManualPage();
-  for (QWidget *page : {pageWelcome_, pageInstalling_, pageError_, pageCompleted_, pageUninstall_, pageManual_})
+  for (QWidget *page :
+       {pageWelcome_, pageInstalling_, pageError_, pageCompleted_, pageUninstall_, pageManual_})
     pages_->addWidget(page);
   pageWelcome_->setObjectName(QStringLiteral("welcome"));
   pageInstalling_->setObjectName(QStringLiteral("installing"));
@@ -213,10 +217,13 @@ QWidget *TFormInstall::buildWelcomePage()
   row->addWidget(bBrowse_);
   l->addWidget(pathLabel);
   l->addLayout(row);
-  cbDesktopIcon_ = makeCheck(QStringLiteral("cbDesktopIcon"), QStringLiteral("create desktop icon"), true, page);
-  cbQuickLaunch_ = makeCheck(QStringLiteral("cbQuickLaunch"), QStringLiteral("create quick launch icon"), false, page);
+  cbDesktopIcon_ =
+      makeCheck(QStringLiteral("cbDesktopIcon"), QStringLiteral("create desktop icon"), true, page);
+  cbQuickLaunch_ =
+      makeCheck(QStringLiteral("cbQuickLaunch"), QStringLiteral("create quick launch icon"), false, page);
   cbQuickLaunch_->setVisible(false); // no quick-launch bar on this desktop
-  cbStartMenu_ = makeCheck(QStringLiteral("cbStartMenu"), QStringLiteral("create start menu entry"), true, page);
+  cbStartMenu_ =
+      makeCheck(QStringLiteral("cbStartMenu"), QStringLiteral("create start menu entry"), true, page);
   l->addWidget(cbDesktopIcon_);
   l->addWidget(cbQuickLaunch_);
   l->addWidget(cbStartMenu_);
@@ -235,8 +242,9 @@ QWidget *TFormInstall::buildWelcomePage()
   cbStoreSettings_->setEnabled(false);
   storeLabel->setBuddy(cbStoreSettings_);
   // Checked when the marker lies beside an installed copy already.
-  cbRoaming_ = makeCheck(QStringLiteral("cbRoaming"), QStringLiteral("use roaming profile"),
-                         QFileInfo::exists(params_.executablePath() + QStringLiteral(".roaming")), panelAdvanced_);
+  cbRoaming_ =
+      makeCheck(QStringLiteral("cbRoaming"), QStringLiteral("use roaming profile"),
+                QFileInfo::exists(params_.executablePath() + QStringLiteral(".roaming")), panelAdvanced_);
   adv->addWidget(storeLabel);
   adv->addWidget(cbStoreSettings_, 1);
   adv->addWidget(cbRoaming_);
@@ -256,16 +264,17 @@ QWidget *TFormInstall::buildUninstallPage()
 {
   auto *page = new QWidget(pages_);
   auto *l = new QVBoxLayout(page);
-  l->addWidget(makeText(QStringLiteral("Welcome to the installation wizard. This will uninstall the program from your "
-                                       "computer.\nClick uninstall to start the procedure."),
-                        page));
+  l->addWidget(
+      makeText(QStringLiteral("Welcome to the installation wizard. This will uninstall the program from your "
+                              "computer.\nClick uninstall to start the procedure."),
+               page));
   edInstallationPath2_ = new QLineEdit(params_.installFolder, page);
   edInstallationPath2_->setObjectName(QStringLiteral("edInstallationPath2"));
   edInstallationPath2_->setAccessibleName(QStringLiteral("Installation path"));
   edInstallationPath2_->setReadOnly(true);
   l->addWidget(edInstallationPath2_);
-  auto *cbDeleteSettings =
-      makeCheck(QStringLiteral("cbDeleteSettings"), QStringLiteral("also delete program settings"), false, page);
+  auto *cbDeleteSettings = makeCheck(QStringLiteral("cbDeleteSettings"),
+                                     QStringLiteral("also delete program settings"), false, page);
   cbDeleteSettings->setEnabled(false);
   l->addWidget(cbDeleteSettings);
   l->addStretch();
@@ -306,7 +315,8 @@ bool TFormInstall::eventFilter(QObject *watched, QEvent *event)
     }
   }
   // A folder dropped on the path box becomes the path.
-  if (watched == edInstallationPath1_ && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+  if (watched == edInstallationPath1_ &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
     auto *drop = static_cast<QDropEvent *>(event);
     const QList<QUrl> urls = drop->mimeData()->urls();
     if (urls.size() == 1 && urls.first().isLocalFile() && QFileInfo(urls.first().toLocalFile()).isDir()) {
@@ -330,12 +340,20 @@ void TFormInstall::showPage(QWidget *page)
   bBack_->setVisible(page == pageManual_);
   bExit_->setVisible(page != pageInstalling_);
   lManualInstall_->setVisible(welcome);
-  lUninstallLink_->setVisible(welcome && QFileInfo::exists(params_.installIniPath));
+  // Offered when an installed copy is there to remove.
+  lUninstallLink_->setVisible(welcome && !RecordedInstallFolder(params_.installIniPath).isEmpty() &&
+                              QFileInfo::exists(params_.executablePath()));
 }
 
-QString TFormInstall::currentPageName() const { return pages_->currentWidget()->objectName(); }
+QString TFormInstall::currentPageName() const
+{
+  return pages_->currentWidget()->objectName();
+}
 
-QString TFormInstall::settingsLocationChoice() const { return cbStoreSettings_->currentText(); }
+QString TFormInstall::settingsLocationChoice() const
+{
+  return cbStoreSettings_->currentText();
+}
 
 void TFormInstall::updateSettingsLocation()
 {

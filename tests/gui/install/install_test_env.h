@@ -16,8 +16,8 @@ class InstallTestEnv {
 public:
   InstallTestEnv()
   {
-    for (const char *sub : {"home/.local/share", "home/.config", "home/Desktop", "home/Downloads", "runtime", "tmp",
-                            "opt", "bundle/icons"})
+    for (const char *sub : {"home/.local/share", "home/.config", "home/Desktop", "home/Downloads", "runtime",
+                            "tmp", "opt", "bundle/icons"})
       QDir().mkpath(path(QString::fromLatin1(sub)));
     QFile::setPermissions(path(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -35,7 +35,10 @@ public:
     makeBundle();
   }
 
-  QString path(const QString &name = QString()) const { return name.isEmpty() ? dir_.path() : dir_.filePath(name); }
+  QString path(const QString &name = QString()) const
+  {
+    return name.isEmpty() ? dir_.path() : dir_.filePath(name);
+  }
   QString opt() const { return path(QStringLiteral("opt")) + u'/'; }
   QString bundle() const { return path(QStringLiteral("bundle")) + u'/'; }
   QString dataHome() const { return path(QStringLiteral("home/.local/share")); }
@@ -50,9 +53,13 @@ public:
 
   static QStringList bundleFiles()
   {
-    return {QStringLiteral("pictavo"), QStringLiteral("pictavo-cli"), QStringLiteral("icons/pictavo-48.png"),
-            QStringLiteral("icons/pictavo-128.png"), QStringLiteral("icons/pictavo-256.png"),
-            QStringLiteral("icons/pictavo.svg"), QStringLiteral("pictavo.manifest")};
+    return {QStringLiteral("pictavo"),
+            QStringLiteral("pictavo-cli"),
+            QStringLiteral("icons/pictavo-48.png"),
+            QStringLiteral("icons/pictavo-128.png"),
+            QStringLiteral("icons/pictavo-256.png"),
+            QStringLiteral("icons/pictavo.svg"),
+            QStringLiteral("pictavo.manifest")};
   }
 
 private:

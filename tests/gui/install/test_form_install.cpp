@@ -60,7 +60,8 @@ private slots:
   void everyControlHasAnAccessibleName();
 
 private:
-  std::unique_ptr<TFormInstall> open(const InstallTestEnv &env, TFormInstall::Mode mode = TFormInstall::Mode::Install)
+  std::unique_ptr<TFormInstall> open(const InstallTestEnv &env,
+                                     TFormInstall::Mode mode = TFormInstall::Mode::Install)
   {
     auto w = std::make_unique<TFormInstall>(env.parameters(), mode);
     w->show();
@@ -93,10 +94,14 @@ void TestFormInstall::installCopiesBundleRecordShortcutsAndIcons()
   // Enter in the path box installs; the folder does not exist yet, so the wizard asks first.
   driver.answers = {QMessageBox::Yes};
   QTest::keyClick(WizardDriver::pathBox(*w), Qt::Key_Return);
-  QCOMPARE(driver.asked, QStringList{u"Destination location does not exist.\r\nCreate directory "_qs + folder + u'?'});
+  QCOMPARE(driver.asked,
+           QStringList{u"Destination location does not exist.\r\nCreate directory "_qs + folder + u'?'});
   QCOMPARE(w->currentPageName(), u"completed"_qs);
-  QVERIFY(w->findChild<QLabel *>(u"lCompleted"_qs)->text().contains(
-      u"Installation completed.\n\nAn icon has been created on your desktop, which you can use to run the Application."_qs));
+  QVERIFY(
+      w->findChild<QLabel *>(u"lCompleted"_qs)
+          ->text()
+          .contains(
+              u"Installation completed.\n\nAn icon has been created on your desktop, which you can use to run the Application."_qs));
   QVERIFY(WizardDriver::button(*w, "bLaunch")->isVisible());
   QVERIFY(WizardDriver::button(*w, "bLaunch")->hasFocus());
   QVERIFY(!WizardDriver::button(*w, "bInstall")->isVisible());
@@ -127,8 +132,9 @@ void TestFormInstall::installCopiesBundleRecordShortcutsAndIcons()
   QVERIFY(uninstallText.contains(u"Icon=user-trash\n"_qs));
   QVERIFY(ReadTextFile(menuEntry).contains(u"Icon=orvane-pictavo\n"_qs));
   for (const IconPlacement &icon : ProgramIconPlacements())
-    QVERIFY2(sameBytes(env.bundle() + icon.bundleFile, env.dataHome() + u"/icons/hicolor/"_qs + icon.themeFile),
-             qPrintable(icon.themeFile));
+    QVERIFY2(
+        sameBytes(env.bundle() + icon.bundleFile, env.dataHome() + u"/icons/hicolor/"_qs + icon.themeFile),
+        qPrintable(icon.themeFile));
   w.reset();
 
   // Again, into the same folder, with the roaming box cleared: the marker goes. The box starts

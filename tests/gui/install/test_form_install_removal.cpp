@@ -82,9 +82,9 @@ void TestFormInstallRemoval::uninstallRemovesEntriesAndBundleKeepsData()
 
   const bool removed = answer == QMessageBox::Yes;
   QCOMPARE(w->isVisible(), !removed);
-  for (const QString &path : {desktopEntry, menuEntry, uninstallEntry, icon, folder + u"pictavo"_qs,
-                              folder + u"pictavo-cli"_qs, folder + u"icons/pictavo.svg"_qs,
-                              folder + u"pictavo.manifest"_qs})
+  for (const QString &path :
+       {desktopEntry, menuEntry, uninstallEntry, icon, folder + u"pictavo"_qs, folder + u"pictavo-cli"_qs,
+        folder + u"icons/pictavo.svg"_qs, folder + u"pictavo.manifest"_qs})
     QVERIFY2(QFile::exists(path) == !removed, qPrintable(path));
   // Settings and data stay, and so does what is not the program's.
   QCOMPARE(ReadTextFile(data + u"pictavo.ini"_qs), u"[x]"_qs);

@@ -26,7 +26,10 @@ public:
   {
     return w.findChild<QAbstractButton *>(QString::fromLatin1(name));
   }
-  static QLineEdit *pathBox(TFormInstall &w) { return w.findChild<QLineEdit *>(QStringLiteral("edInstallationPath1")); }
+  static QLineEdit *pathBox(TFormInstall &w)
+  {
+    return w.findChild<QLineEdit *>(QStringLiteral("edInstallationPath1"));
+  }
 
   // Clicks a visible button; false (and no click) when it is hidden or missing.
   static bool click(TFormInstall &w, const char *name)
