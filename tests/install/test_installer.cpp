@@ -4,11 +4,13 @@
 #include "install/desktop_entries.h"
 #include "install/install_decision.h"
 #include "install/installer.h"
+#include "install/installer_parameters.h"
 #include "install/program_bundle.h"
 #include "platform/shortcuts.h"
 #include "support/text_files.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,7 @@ private slots:
   void forbiddenFolders_data();
   void forbiddenFolders();
   void bundleFilesAreTheProgramsOwn();
+  void elevatedWizardCommand();
 };
 
 void TestInstaller::decision_data()
@@ -135,6 +138,20 @@ void TestInstaller::bundleFilesAreTheProgramsOwn()
   QTemporaryDir bare;
   WriteTextFile(bare.filePath(u"pictavo"_qs), u"x"_qs);
   QCOMPARE(BundleFiles(bare.path()), QStringList{u"pictavo"_qs});
+}
+
+void TestInstaller::elevatedWizardCommand()
+{
+  qputenv("DISPLAY", ":7");
+  qunsetenv("WAYLAND_DISPLAY");
+  const QStringList cmd = ElevatedWizardCommand(u"/home/u/Down loads/pictavo"_qs, true);
+  QVERIFY(cmd.contains(u"DISPLAY=:7"_qs));
+  QVERIFY(!cmd.join(u' ').contains(u"WAYLAND_DISPLAY"_qs));
+  QCOMPARE(cmd.mid(cmd.size() - 2), (QStringList{u"/home/u/Down loads/pictavo"_qs, u"uninstall"_qs}));
+  QCOMPARE(ElevatedWizardCommand(u"/x/pictavo"_qs, false).last(), u"forceinstall"_qs);
+  // What RunElevated splits again comes out as it went in, blanks and quotes included.
+  const QStringList odd{u"/a b/pictavo"_qs, u"say \"hi\""_qs, u"uninstall"_qs};
+  QCOMPARE(QProcess::splitCommand(JoinCommandLine(odd)), odd);
 }
 
 QTEST_GUILESS_MAIN(TestInstaller)

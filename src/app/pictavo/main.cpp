@@ -117,14 +117,9 @@ std::optional<int> RunInstallerIfAsked(const StartupOptions &options)
   }
   const QString writeTarget = options.uninstall ? ExeFolder() : params.programFilesFolder;
   if (!options.isAdmin && !CanWriteFolder(writeTarget)) {
-    QStringList args;
-    if (options.uninstall)
-      args << QStringLiteral("uninstall");
-    if (options.forceInstall)
-      args << QStringLiteral("forceinstall");
     // Without pkexec (or when it cannot start) the wizard opens all the same: the user may still
     // choose a folder of their own.
-    if (RunElevated(ExeFilePath(), args.join(u' ')) > 0)
+    if (RunElevated(QStringLiteral("env"), JoinCommandLine(ElevatedWizardCommand(ExeFilePath(), options.uninstall))) > 0)
       return 0;
   }
   TFormInstall wizard(params, mode);

@@ -56,4 +56,25 @@ InstallerParameters CurrentInstallerParameters()
   return p;
 }
 
+QStringList ElevatedWizardCommand(const QString &exeFilePath, bool uninstall)
+{
+  QStringList cmd;
+  for (const char *name :
+       {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"}) {
+    const QString value = qEnvironmentVariable(name);
+    if (!value.isEmpty())
+      cmd << QString::fromLatin1(name) + u'=' + value;
+  }
+  cmd << exeFilePath << (uninstall ? QStringLiteral("uninstall") : QStringLiteral("forceinstall"));
+  return cmd;
+}
+
+QString JoinCommandLine(const QStringList &args)
+{
+  QStringList quoted;
+  for (QString a : args)
+    quoted << u'"' + a.replace(u'"', QStringLiteral("\"\"\"")) + u'"';
+  return quoted.join(u' ');
+}
+
 } // namespace pictavo

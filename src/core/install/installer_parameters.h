@@ -5,6 +5,7 @@
 #include "install/install_user.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pictavo {
 
@@ -33,5 +34,13 @@ InstallerParameters CurrentInstallerParameters();
 QString RecordedInstallFolder(const QString &installIniPath);
 // The record's text: "[installation_path]" and the folder, each a line.
 QString InstallRecordText(const QString &installFolder);
+
+// The command line that starts the wizard again with administrator rights through pkexec: env with
+// the variables that reach the user's display (pkexec clears the environment, and the wizard is a
+// window), then the program with "uninstall" or "forceinstall" (the elevated copy runs with root's
+// folders, where the download-folder rule would not find it).
+QStringList ElevatedWizardCommand(const QString &exeFilePath, bool uninstall);
+// Arguments joined so that QProcess::splitCommand gives them back: each quoted, quotes tripled.
+QString JoinCommandLine(const QStringList &args);
 
 } // namespace pictavo

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace pictavo;
 
 namespace {
@@ -58,6 +60,7 @@ private slots:
   void errorPageAndTryAgain();
   void launchProgramStartsTheInstalledCopy();
   void everyControlHasAnAccessibleName();
+  void elevatedInstallGivesEntriesToTheInvokingUser();
 
 private:
   std::unique_ptr<TFormInstall> open(const InstallTestEnv &env,
@@ -284,6 +287,34 @@ void TestFormInstall::everyControlHasAnAccessibleName()
     QVERIFY(checked >= 15);
     QCOMPARE(WizardDriver::pathBox(*w)->accessibleName(), u"Installation path"_qs);
   }
+}
+
+// Started again through pkexec, the wizard runs as root for the user who asked: the program goes to
+// the install folder as root's, the entries, icons and record into that user's folders as the user's.
+void TestFormInstall::elevatedInstallGivesEntriesToTheInvokingUser()
+{
+  if (geteuid() != 0)
+    QSKIP("handing files to another user needs root, as the elevated wizard runs");
+  InstallTestEnv env;
+  WizardDriver driver;
+  InstallerParameters p = env.parameters();
+  p.user.uid = 65534;
+  p.user.gid = 65534;
+  TFormInstall w(p, TFormInstall::Mode::Install);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  driver.answers = {QMessageBox::Yes};
+  QVERIFY(WizardDriver::click(w, "bInstall"));
+  QCOMPARE(w.currentPageName(), u"completed"_qs);
+  for (const QString &mine :
+       {env.desktop() + u"/Orvane Pictavo.desktop"_qs, env.dataHome() + u"/applications"_qs,
+        env.dataHome() + u"/applications/"_qs + kMenuEntryFile, env.dataHome() + u"/icons"_qs,
+        env.dataHome() + u"/icons/hicolor/48x48/apps/orvane-pictavo.png"_qs,
+        env.dataHome() + u"/Orvane Software/pictavo.install.ini"_qs, env.dataHome() + u"/Orvane Software"_qs})
+    QVERIFY2(QFileInfo(mine).ownerId() == 65534u, qPrintable(mine));
+  QCOMPARE(QFileInfo(env.opt() + u"Orvane Software/pictavo"_qs).ownerId(), 0u);
+  // Folders that were there before keep their owner.
+  QCOMPARE(QFileInfo(env.dataHome()).ownerId(), 0u);
 }
 
 QTEST_MAIN(TestFormInstall)
