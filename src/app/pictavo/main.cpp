@@ -119,7 +119,8 @@ std::optional<int> RunInstallerIfAsked(const StartupOptions &options)
   if (!options.isAdmin && !CanWriteFolder(writeTarget)) {
     // Without pkexec (or when it cannot start) the wizard opens all the same: the user may still
     // choose a folder of their own.
-    if (RunElevated(QStringLiteral("env"), JoinCommandLine(ElevatedWizardCommand(ExeFilePath(), options.uninstall))) > 0)
+    const QStringList command = ElevatedWizardCommand(ExeFilePath(), options.uninstall);
+    if (RunElevated(QStringLiteral("env"), JoinCommandLine(command)) > 0)
       return 0;
   }
   TFormInstall wizard(params, mode);
@@ -167,7 +168,8 @@ int main(int argc, char **argv)
   // otherwise make this copy end silently.
   if (options.restartOf > 0) {
     QTextStream(stdout) << "waiting for the previous copy (" << options.restartOf << ") to end" << Qt::endl;
-    WaitForProcessToEnd(options.restartOf, 10000);
+    if (!WaitForDyingCopy(options.restartOf, 10000))
+      QTextStream(stdout) << "the previous copy did not let go within 10 s" << Qt::endl;
   }
 
   SettingsTransferUi ui;
@@ -184,11 +186,17 @@ int main(int argc, char **argv)
 
   MutexHandle instanceMutex;
   if (!options.noMutex) {
-    if (HandOverToRunningInstance(1000))
+    if (HandOverToRunningInstance(1000)) {
+      if (options.restartOf > 0)
+        QTextStream(stdout) << "handed over to a running copy" << Qt::endl;
       return 0;
+    }
     instanceMutex = TakeInstanceMutex();
-    if (!instanceMutex)
+    if (!instanceMutex) {
+      if (options.restartOf > 0)
+        QTextStream(stdout) << "another copy holds the instance mutex" << Qt::endl;
       return 0;
+    }
   }
 
   std::unique_ptr<DemoSite> demo;

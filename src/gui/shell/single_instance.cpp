@@ -134,4 +134,18 @@ bool WaitForProcessToEnd(qint64 pid, int timeoutMs)
   return true;
 }
 
+bool WaitForDyingCopy(qint64 pid, int timeoutMs)
+{
+  QElapsedTimer clock;
+  clock.start();
+  if (!WaitForProcessToEnd(pid, timeoutMs))
+    return false;
+  while (MutexExists(InstanceMutexName())) {
+    if (clock.elapsed() >= timeoutMs)
+      return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
 } // namespace pictavo

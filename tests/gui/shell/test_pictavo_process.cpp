@@ -187,7 +187,11 @@ void TestPictavoProcess::restartedCopyWaitsForTheDyingOne()
   QProcess *restarted = start(args + QStringList{u"restart_of="_qs + QString::number(old->processId())});
   restarted->setReadChannel(QProcess::StandardOutput);
   QString out;
-  QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(restarted->readAllStandardOutput())).contains(u"waiting for the previous copy"_qs), 20000);
+  const auto waiting = [&] {
+    out += QString::fromUtf8(restarted->readAllStandardOutput());
+    return out.contains(u"waiting for the previous copy"_qs);
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(waiting(), 20000);
   // The old copy goes now, leaving its socket file behind as a dying copy does.
   old->kill();
   QVERIFY(old->waitForFinished(10000));
