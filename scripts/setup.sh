@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev
   help2man bash-completion
   fonts-dejavu-core
+  desktop-file-utils dpkg-dev
 )
 
 missing=()

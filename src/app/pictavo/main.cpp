@@ -1,13 +1,18 @@
 // pictavo: the window program. Start-up order: the switches, the data folder as the current
-// directory (moving data files out of /opt once), the crash reporter, the installer switches, the
-// single-instance hand-over, then the main window and its event loop.
+// directory (moving data files out of /opt once), the crash reporter, the install decision (the
+// installation wizard instead of the main window), the single-instance hand-over, then the main
+// window and its event loop.
 
 #include "demo_addresses.h"
 #include "demo_catalogue.h"
 #include "demo_site.h"
+#include "install/form_install.h"
+#include "install/install_decision.h"
+#include "install/installer_parameters.h"
 #include "pipeline/download_session.h"
 #include "platform/program_folders.h"
 #include "platform/shell_commands.h"
+#include "platform/special_folders.h"
 #include "shell/crash_reporter.h"
 #include "shell/form_main.h"
 #include "shell/pictavo_application.h"
@@ -22,6 +27,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -29,6 +35,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace pictavo;
 
@@ -83,6 +90,53 @@ void ShowDemoAddress(TFormMain &form, const QString &sitePrefix)
   form.statusBar()->addPermanentWidget(label);
 }
 
+// The install decision: the wizard instead of the main window for a fresh download or "forceinstall",
+// its removal page for "uninstall". Without the right to write where the files go, the program is
+// started again through pkexec and this copy ends. A value: the program ends with it.
+std::optional<int> RunInstallerIfAsked(const StartupOptions &options)
+{
+  InstallerParameters params = CurrentInstallerParameters();
+  TFormInstall::Mode mode = TFormInstall::Mode::Install;
+  if (options.uninstall) {
+    mode = TFormInstall::Mode::Uninstall;
+    params.installFolder = ExeFolder();
+  } else {
+    InstallDecisionInput in;
+    in.programFolder = ExeFolder();
+    in.exeFilePath = ExeFilePath();
+    in.desktopFolder = params.user.desktopFolder;
+    in.downloadFolder = DownloadFolder();
+    in.buildFolder = QStringLiteral(PICTAVO_BUILD_FOLDER);
+    in.noInstall = options.noInstall;
+    in.forceInstall = options.forceInstall;
+    const InstallDecision decision = DecideInstallation(in);
+    if (!decision.install)
+      return std::nullopt;
+    if (decision.warnDesktop)
+      ShowInfo(QStringLiteral("You cannot run this program from your desktop"));
+  }
+  const QString writeTarget = options.uninstall ? ExeFolder() : params.programFilesFolder;
+  if (!options.isAdmin && !CanWriteFolder(writeTarget)) {
+    // Without pkexec (or when it cannot start) the wizard opens all the same: the user may still
+    // choose a folder of their own.
+    const QStringList command = ElevatedWizardCommand(ExeFilePath(), options.uninstall);
+    if (RunElevated(QStringLiteral("env"), JoinCommandLine(command)) > 0)
+      return 0;
+  }
+  TFormInstall wizard(params, mode);
+  if (!options.screenshot.isEmpty()) {
+    QTimer::singleShot(1000, &wizard, [&wizard, file = options.screenshot] {
+      QDir().mkpath(QFileInfo(file).absolutePath());
+      const bool saved = wizard.grab().save(file, "PNG");
+      QTextStream(saved ? stdout : stderr) << (saved ? "screenshot saved: " : "screenshot failed: ") << file << '\n';
+      QTextStream(stdout) << "installation wizard page: " << wizard.currentPageName() << '\n';
+      wizard.reject();
+    });
+  }
+  wizard.exec();
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,10 +163,14 @@ int main(int argc, char **argv)
   app.setApplicationVersion(QStringLiteral(PICTAVO_VERSION));
   InstallMessageBoxes();
 
-  const FolderEnvironment folders = CurrentFolderEnvironment();
-  if (options.noInstall && RunningFromProgramFiles(folders.programFolder, folders.programFilesFolder))
-    ShowInfo(QStringLiteral("You have specified \"noinstall\" while in \"%1\".\rSome settings will be created in %1")
-                 .arg(folders.programFilesFolder));
+  app.setWindowIcon(QIcon(QStringLiteral(":/icons/pictavo-256.png")));
+  // A copy started by "Restart" lets the dying copy go first: its socket and instance mutex would
+  // otherwise make this copy end silently.
+  if (options.restartOf > 0) {
+    QTextStream(stdout) << "waiting for the previous copy (" << options.restartOf << ") to end" << Qt::endl;
+    if (!WaitForDyingCopy(options.restartOf, 10000))
+      QTextStream(stdout) << "the previous copy did not let go within 10 s" << Qt::endl;
+  }
 
   SettingsTransferUi ui;
   ui.info = [](const QString &t) { ShowInfo(t); };
@@ -123,18 +181,22 @@ int main(int argc, char **argv)
 
   InstallCrashReporter(DataFolder());
 
-  if (options.uninstall || (options.forceInstall && !options.noInstall)) {
-    QTextStream(stdout) << "The installer is not part of this build.\n";
-    return 0;
-  }
+  if (const std::optional<int> status = RunInstallerIfAsked(options))
+    return *status;
 
   MutexHandle instanceMutex;
   if (!options.noMutex) {
-    if (HandOverToRunningInstance(1000))
+    if (HandOverToRunningInstance(1000)) {
+      if (options.restartOf > 0)
+        QTextStream(stdout) << "handed over to a running copy" << Qt::endl;
       return 0;
+    }
     instanceMutex = TakeInstanceMutex();
-    if (!instanceMutex)
+    if (!instanceMutex) {
+      if (options.restartOf > 0)
+        QTextStream(stdout) << "another copy holds the instance mutex" << Qt::endl;
       return 0;
+    }
   }
 
   std::unique_ptr<DemoSite> demo;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
 #include <mutex>
 
 namespace pictavo {
@@ -72,7 +73,9 @@ QString DataFolderFor(const FolderEnvironment &env)
 {
   const bool underProgramFiles = RunningFromProgramFiles(env.programFolder, env.programFilesFolder);
   if (env.noInstall) {
-    if (underProgramFiles) {
+    // Said once per process: the data folder is looked up many times during start-up alone.
+    static std::atomic<bool> told{false};
+    if (underProgramFiles && !told.exchange(true)) {
       const QString pf = WithoutSlash(env.programFilesFolder);
       ShowInfo(QStringLiteral("You have specified \"noinstall\" while in \"") + pf +
                QStringLiteral("\".\rSome settings will be created in ") + pf);

@@ -3,7 +3,8 @@
 // data folder (where settings, databases, logs and sessions live).
 //
 // Data folder rules, in order:
-//   1. switch "noinstall": the program folder (after a notice when that lies under /opt);
+//   1. switch "noinstall": the program folder (after a notice, once per process, when that lies
+//      under /opt);
 //   2. program folder under the Program Files folder (/opt): the local data folder ($XDG_DATA_HOME)
 //      joined with the program folder's last component (at most 100 characters) - or the roaming one
 //      ($XDG_CONFIG_HOME) when a file named as the executable plus ".roaming" lies beside it;

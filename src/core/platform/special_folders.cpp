@@ -21,7 +21,14 @@ QString xdgBase(const char *variable, const QString &fallbackUnderHome)
 
 QString CompanyFolderName() { return QStringLiteral("Orvane Software"); }
 
-QString ProgramFilesFolder() { return QStringLiteral("/opt"); }
+// Tests install into a folder of their own instead of /opt; nothing else sets this variable.
+QString ProgramFilesFolder()
+{
+  const QString standIn = qEnvironmentVariable("PICTAVO_TEST_PROGRAM_FILES");
+  if (!standIn.isEmpty() && QDir::isAbsolutePath(standIn))
+    return WithoutSlash(QDir::cleanPath(standIn));
+  return QStringLiteral("/opt");
+}
 
 QString LocalAppDataFolder() { return xdgBase("XDG_DATA_HOME", QStringLiteral(".local/share")); }
 
@@ -32,6 +39,8 @@ QString DesktopFolder() { return QStandardPaths::writableLocation(QStandardPaths
 QString DesktopDirectory() { return DesktopFolder(); }
 
 QString PicturesFolder() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
+
+QString DownloadFolder() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 
 QString StartMenuFolder() { return JoinPath(LocalAppDataFolder(), QStringLiteral("applications")); }
 

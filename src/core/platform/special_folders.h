@@ -15,6 +15,7 @@ QString RoamingAppDataFolder();  // $XDG_CONFIG_HOME, else ~/.config
 QString DesktopFolder();         // the XDG desktop folder
 QString DesktopDirectory();      // the same folder
 QString PicturesFolder();        // the XDG pictures folder
+QString DownloadFolder();        // the XDG download folder
 QString StartMenuFolder();       // ~/.local/share/applications (where .desktop entries go)
 QString QuickLaunchFolder();     // none here: empty
 QString WindowsFolder();         // none here: empty

@@ -43,8 +43,16 @@ void PictavoApplication::reportException(const QString &what)
   box.exec();
   if (box.clickedButton() == cont)
     return;
-  if (box.clickedButton() == restart)
-    QProcess::startDetached(applicationFilePath(), arguments().mid(1));
+  if (box.clickedButton() == restart) {
+    // The new copy waits for this one to end before it looks for a running instance.
+    QStringList args;
+    for (const QString &a : arguments().mid(1)) {
+      if (!a.contains(u"restart_of"))
+        args << a;
+    }
+    args << QStringLiteral("restart_of=") + QString::number(applicationPid());
+    QProcess::startDetached(applicationFilePath(), args);
+  }
   exit(1);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/settings_transfer.h"
 
+#include "install/install_user.h"
 #include "platform/program_folders.h"
 #include "platform/special_folders.h"
 #include "support/file_operations.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 
 #include <atomic>
+
+#include <unistd.h>
 
 namespace pictavo {
 
@@ -31,6 +34,31 @@ bool isDevelopmentFolder(const QString &programFolder)
   return false;
 }
 
+QString existingAncestor(const QString &path)
+{
+  QString p = WithoutSlash(path);
+  while (!QFileInfo::exists(p) && p.contains(u'/'))
+    p = WithoutSlash(ParentFolder(p));
+  return p;
+}
+
+// The path, and the folders between it and stopAt (exclusive) that the transfer created, to the owner.
+void handOver(const SettingsTransferEnvironment &env, const QString &path, const QString &stopAt)
+{
+  if (env.ownerUid == uid_t(-1))
+    return;
+  QString p = WithoutSlash(path);
+  const QString stop = WithoutSlash(stopAt);
+  while (!p.isEmpty() && p != stop) {
+    if (lchown(QFile::encodeName(p).constData(), env.ownerUid, env.ownerGid) != 0 || stop.isEmpty())
+      break;
+    const QString parent = WithoutSlash(ParentFolder(p));
+    if (parent == p || parent.size() <= stop.size())
+      break;
+    p = parent;
+  }
+}
+
 } // namespace
 
 bool CanWriteFolder(const QString &folder)
@@ -45,13 +73,13 @@ bool CanWriteFolder(const QString &folder)
   return true;
 }
 
-QStringList SettingsTransferCandidates(const QString &programFolder)
+QStringList SettingsTransferCandidates(const QString &programFolder, const QString &packageList)
 {
   QStringList out;
   const QStringList names = QDir(programFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const QString &name : names) {
     const QString lower = name.toLower();
-    if (lower.contains(u"bugreport.txt"))
+    if (lower.contains(u"bugreport.txt") || IsBundleFile(programFolder, name, packageList))
       continue;
     for (const char *mark : {".ini", ".log", ".txt", ".db", ".positions"}) {
       if (lower.contains(QLatin1String(mark))) {
@@ -70,11 +98,11 @@ QString SettingsTransferTarget(const SettingsTransferEnvironment &env)
 
 SettingsTransferOutcome TransferSettings(const SettingsTransferEnvironment &env, const SettingsTransferUi &ui)
 {
-  if (!RunningFromProgramFiles(env.programFolder, env.programFilesFolder))
+  if (env.noInstall || !RunningFromProgramFiles(env.programFolder, env.programFilesFolder))
     return SettingsTransferOutcome::NotApplicable;
   if (env.programFolder.contains(u"pstools") || isDevelopmentFolder(env.programFolder))
     return SettingsTransferOutcome::NotApplicable;
-  const QStringList candidates = SettingsTransferCandidates(env.programFolder);
+  const QStringList candidates = SettingsTransferCandidates(env.programFolder, env.packageList);
   if (candidates.isEmpty())
     return SettingsTransferOutcome::NoCandidates;
 
@@ -88,7 +116,9 @@ SettingsTransferOutcome TransferSettings(const SettingsTransferEnvironment &env,
   }
 
   const QString target = SettingsTransferTarget(env);
+  const QString existed = existingAncestor(target);
   QDir().mkpath(target);
+  handOver(env, target, existed);
   if (ui.info)
     ui.info(QStringLiteral("The following files will be transferred from ") + env.programFolder + u'\r' +
             QStringLiteral("to: ") + target + u'\r' + candidates.join(u'\n'));
@@ -107,8 +137,10 @@ SettingsTransferOutcome TransferSettings(const SettingsTransferEnvironment &env,
         ui.info(QStringLiteral("Destination file ") + dest + QStringLiteral(" already exists in ") + target);
       continue;
     }
-    if (CopyFileTo(source, dest) && QFileInfo::exists(dest))
+    if (CopyFileTo(source, dest) && QFileInfo::exists(dest)) {
+      handOver(env, dest, QString());
       QFile::remove(source);
+    }
     if (QFileInfo::exists(source) && ui.info)
       ui.info(QStringLiteral("Could not move file ") + source);
   }
@@ -130,6 +162,13 @@ SettingsTransferOutcome TransferSettingsFromProgramFilesToLocalSettings(const Se
   env.programFilesFolder = folders.programFilesFolder;
   env.localAppData = folders.localAppData;
   env.isAdmin = isAdmin;
+  env.noInstall = folders.noInstall;
+  const InstallUser user = CurrentInstallUser();
+  if (user.changesOwner()) {
+    env.localAppData = user.localAppData;
+    env.ownerUid = user.uid;
+    env.ownerGid = user.gid;
+  }
   if (RunningFromProgramFiles(env.programFolder, env.programFilesFolder))
     env.canWriteProgramFiles = CanWriteFolder(env.programFilesFolder);
   return TransferSettings(env, ui);

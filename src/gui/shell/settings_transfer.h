@@ -6,9 +6,13 @@
 // Everything the move depends on comes in as arguments, so it can be exercised on test folders; the
 // questions and notices go through the given callbacks (message boxes in the program).
 
+#include "install/program_bundle.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include <sys/types.h>
 
 namespace pictavo {
 
@@ -18,6 +22,14 @@ struct SettingsTransferEnvironment {
   QString localAppData;       // the target's parent: always the local data folder
   bool canWriteProgramFiles = false;
   bool isAdmin = false;       // the "is_admin" switch
+  bool noInstall = false;     // the "noinstall" switch: the program folder is the data folder, nothing moves
+  // The package's list of installed paths; its files, like those of the bundle's manifest, are the
+  // program's own and never move.
+  QString packageList = kDebianFileList;
+  // Owner of the moved files and of the target folder; -1: the process's own user. An elevated
+  // restart (pkexec) moves the files for the user who started it.
+  uid_t ownerUid = uid_t(-1);
+  gid_t ownerGid = gid_t(-1);
 };
 
 struct SettingsTransferUi {
@@ -36,8 +48,9 @@ enum class SettingsTransferOutcome {
 };
 
 // Files of the program folder (not folders) whose lower-cased name contains ".ini", ".log", ".txt",
-// ".db" or ".positions", except names containing "bugreport.txt"; sorted by name.
-QStringList SettingsTransferCandidates(const QString &programFolder);
+// ".db" or ".positions", except names containing "bugreport.txt" and the program's own files (listed
+// in the bundle's manifest or in the package's list); sorted by name.
+QStringList SettingsTransferCandidates(const QString &programFolder, const QString &packageList = kDebianFileList);
 // The data folder that receives them: localAppData joined with the program folder's last component.
 QString SettingsTransferTarget(const SettingsTransferEnvironment &env);
 
@@ -45,6 +58,8 @@ SettingsTransferOutcome TransferSettings(const SettingsTransferEnvironment &env,
 
 // Makes the data folder the current directory, then moves the files with the process's real
 // environment and message boxes through ui. Runs once per process; later calls give NotApplicable.
+// Run elevated through pkexec, the target is the invoking user's data folder, and what is moved
+// there belongs to that user.
 SettingsTransferOutcome TransferSettingsFromProgramFilesToLocalSettings(const SettingsTransferUi &ui, bool isAdmin);
 
 // Whether a small file can be created (and is deleted again) in folder.

@@ -3,10 +3,15 @@
 #include "platform/program_folders.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QVariant>
+
+#include <cerrno>
+#include <csignal>
 
 namespace pictavo {
 
@@ -102,6 +107,45 @@ void InstanceServer::onNewConnection()
       }
     });
   }
+}
+
+bool WaitForProcessToEnd(qint64 pid, int timeoutMs)
+{
+  if (pid <= 0)
+    return true;
+  QElapsedTimer clock;
+  clock.start();
+  // A zombie has let go of everything already; only its parent's reaping is left.
+  const auto alive = [pid] {
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+      return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+      return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return !(close > 0 && close + 2 < line.size() && line[close + 2] == 'Z');
+  };
+  while (alive()) {
+    if (clock.elapsed() >= timeoutMs)
+      return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+bool WaitForDyingCopy(qint64 pid, int timeoutMs)
+{
+  QElapsedTimer clock;
+  clock.start();
+  if (!WaitForProcessToEnd(pid, timeoutMs))
+    return false;
+  while (MutexExists(InstanceMutexName())) {
+    if (clock.elapsed() >= timeoutMs)
+      return false;
+    QThread::msleep(20);
+  }
+  return true;
 }
 
 } // namespace pictavo

@@ -30,6 +30,14 @@ QString InstanceMutexName(const QString &exeName = ExeName());
 // socket of a crashed copy is left), or when the copy did not answer in time.
 bool HandOverToRunningInstance(int timeoutMs = 1000);
 
+// Waits until the process pid has ended, at most timeoutMs. A copy started by "Restart" waits so for
+// the dying copy to let go of its socket and instance mutex, instead of meeting them and ending.
+// True when the process is gone.
+bool WaitForProcessToEnd(qint64 pid, int timeoutMs = 10000);
+// WaitForProcessToEnd, then, within the same time, until nobody holds the instance mutex any more
+// (what the dying copy started may hold it a moment longer). True when it is free.
+bool WaitForDyingCopy(qint64 pid, int timeoutMs = 10000);
+
 // Takes the instance mutex unless someone holds it already (then an invalid handle, silently).
 MutexHandle TakeInstanceMutex();
 

@@ -32,6 +32,9 @@ StartupOptions StartupOptions::FromArguments()
   o.screenshot = ParamValue(QStringLiteral("screenshot"));
   o.search = ParamValue(QStringLiteral("search"));
   o.dataFolder = ParamValue(QStringLiteral("data"));
+  bool pidOk = false;
+  const qint64 pid = ParamValue(QStringLiteral("restart_of")).toLongLong(&pidOk);
+  o.restartOf = pidOk && pid > 0 ? pid : 0;
   return o;
 }
 

@@ -9,8 +9,8 @@ namespace pictavo {
 
 struct StartupOptions {
   bool noInstall = false;    // "noinstall": the data folder is the program folder
-  bool forceInstall = false; // "forceinstall": the installer (not part of this build)
-  bool uninstall = false;    // "uninstall": the uninstaller (not part of this build)
+  bool forceInstall = false; // "forceinstall": the installation wizard
+  bool uninstall = false;    // "uninstall": the wizard's removal page
   bool isAdmin = false;      // "is_admin": behave as if /opt were writable
   bool noMutex = false;      // "nomutex": no single-instance check at all
   bool debug = false;        // "debug": debug flag and the thread-status lights
@@ -22,6 +22,7 @@ struct StartupOptions {
   QString screenshot;        // "screenshot=FILE": PNG of the window after the first parsed page, then close
   QString dataFolder;        // "data=FOLDER": keep settings, logs and sessions there (tests, portable use)
   QString search;            // "search=TEXT": a library search once the first page is read
+  qint64 restartOf = 0;      // "restart_of=PID": started by "Restart" of that dying copy; wait for it to end
 
   // From the process's arguments as ProgramArguments gives them.
   static StartupOptions FromArguments();

@@ -1,12 +1,14 @@
 // The built window program, started as a user would: two copies with "nomutex" take their own
-// session slots, a second normal start hands over to the running copy and ends, and the screenshot
-// switch saves the window and closes.
+// session slots, a second normal start hands over to the running copy and ends, the install decision
+// and the installer switches open the wizard, a restarted copy waits for the old one, and the
+// screenshot switch saves the window and closes.
 
 #include "platform/named_mutex.h"
 #include "shell/single_instance.h"
 #include "shell_test_env.h"
 #include "support/text_files.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -33,8 +35,11 @@ private slots:
   void cleanup();
   void twoCopiesWithNomutexTakeSlotsOneAndTwo();
   void secondStartHandsOverAndEnds();
-  void installerSwitchesEndAtOnce_data();
-  void installerSwitchesEndAtOnce();
+  void installerSwitchesOpenTheWizard_data();
+  void installerSwitchesOpenTheWizard();
+  void bundleInTheDownloadFolderStartsTheWizard_data();
+  void bundleInTheDownloadFolderStartsTheWizard();
+  void restartedCopyWaitsForTheDyingOne();
   void screenshotSwitchSavesTheWindow();
   void demoRunsOnItsPortAndLeavesTheSiteSetting();
 
@@ -108,22 +113,96 @@ void TestPictavoProcess::secondStartHandsOverAndEnds()
   QVERIFY(!MutexExists(u"flickrsession_2"_qs));
 }
 
-void TestPictavoProcess::installerSwitchesEndAtOnce_data()
+void TestPictavoProcess::installerSwitchesOpenTheWizard_data()
 {
   QTest::addColumn<QString>("sw");
-  QTest::newRow("forceinstall") << u"forceinstall"_qs;
-  QTest::newRow("uninstall") << u"/uninstall"_qs;
+  QTest::addColumn<QString>("page");
+  QTest::newRow("forceinstall") << u"forceinstall"_qs << u"welcome"_qs;
+  QTest::newRow("uninstall") << u"/uninstall"_qs << u"uninstall"_qs;
 }
 
-void TestPictavoProcess::installerSwitchesEndAtOnce()
+// From the build tree only a switch opens the wizard; the wizard, not the main window, is on the shot.
+void TestPictavoProcess::installerSwitchesOpenTheWizard()
 {
   QFETCH(QString, sw);
-  QProcess *p = start({sw, u"data="_qs + env_->dataFolder()});
+  QFETCH(QString, page);
+  const QString png = env_->path(u"shot/wizard.png"_qs);
+  QProcess *p = start({sw, u"data="_qs + env_->dataFolder(), u"screenshot="_qs + png});
   p->setReadChannel(QProcess::StandardOutput);
-  QVERIFY(p->waitForFinished(20000));
+  QVERIFY(p->waitForFinished(30000));
   QCOMPARE(p->exitCode(), 0);
-  QVERIFY(p->readAllStandardOutput().contains("The installer is not part of this build."));
+  const QString out = QString::fromUtf8(p->readAllStandardOutput());
+  QVERIFY2(out.contains(u"installation wizard page: "_qs + page), qPrintable(out));
+  QCOMPARE(QImage(png).size(), QSize(536, 326));
   QVERIFY(!MutexExists(u"flickrsession_1"_qs));
+}
+
+// A copy of the built bundle in the download folder (or a folder directly inside it) is a fresh
+// download: it starts the wizard. Two folders down it is a program like any other.
+void TestPictavoProcess::bundleInTheDownloadFolderStartsTheWizard_data()
+{
+  QTest::addColumn<QString>("folder");
+  QTest::addColumn<bool>("wizard");
+  QTest::newRow("download folder") << u"home/Downloads"_qs << true;
+  QTest::newRow("folder in it") << u"home/Downloads/pictavo-0.1"_qs << true;
+  QTest::newRow("deeper") << u"home/Downloads/a/pictavo"_qs << false;
+}
+
+void TestPictavoProcess::bundleInTheDownloadFolderStartsTheWizard()
+{
+  QFETCH(QString, folder);
+  QFETCH(bool, wizard);
+  const QString bundle = env_->path(folder) + u'/';
+  const QString built = QFileInfo(QStringLiteral(PICTAVO_EXE)).absolutePath() + u'/';
+  QVERIFY(QDir().mkpath(bundle + u"icons"_qs));
+  for (const QString &name : {u"pictavo"_qs, u"pictavo.manifest"_qs, u"icons/pictavo-256.png"_qs})
+    QVERIFY2(QFile::copy(built + name, bundle + name), qPrintable(name));
+  const QString png = env_->path(u"shot/first.png"_qs);
+  auto *p = new QProcess(this);
+  QProcessEnvironment e = env_->processEnvironment();
+  QVERIFY(QDir().mkpath(env_->path(u"opt"_qs)));
+  e.insert(u"PICTAVO_TEST_PROGRAM_FILES"_qs, env_->path(u"opt"_qs));
+  p->setProcessEnvironment(e);
+  p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  processes_ << p;
+  // No data= here: that would be a choice of the user's like noinstall. The program's own folder rules apply.
+  p->start(bundle + u"pictavo"_qs, {u"--demo"_qs, u"screenshot="_qs + png});
+  QVERIFY(p->waitForFinished(60000));
+  QCOMPARE(p->exitCode(), 0);
+  const QString out = QString::fromUtf8(p->readAllStandardOutput());
+  QCOMPARE(out.contains(u"installation wizard page: welcome"_qs), wizard);
+  const QImage shot(png);
+  QVERIFY(!shot.isNull());
+  QCOMPARE(shot.size() == QSize(536, 326), wizard);
+}
+
+// "Restart" after a caught error starts a new copy while the old one is still ending; the new copy
+// waits for it instead of handing over to it (or meeting its mutex) and ending.
+void TestPictavoProcess::restartedCopyWaitsForTheDyingOne()
+{
+  const QStringList args{u"data="_qs + env_->dataFolder(), u"site="_qs + kNowhere};
+  QProcess *old = start(args);
+  QVERIFY(old->waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(MutexExists(InstanceMutexName(kProgram)) && QFile::exists(InstanceSocketPath(kProgram)), 20000);
+  QProcess *restarted = start(args + QStringList{u"restart_of="_qs + QString::number(old->processId())});
+  restarted->setReadChannel(QProcess::StandardOutput);
+  QString out;
+  const auto waiting = [&] {
+    out += QString::fromUtf8(restarted->readAllStandardOutput());
+    return out.contains(u"waiting for the previous copy"_qs);
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(waiting(), 20000);
+  // The old copy goes now, leaving its socket file behind as a dying copy does.
+  old->kill();
+  QVERIFY(old->waitForFinished(10000));
+  // The new copy goes on: its window takes the first session slot and the instance mutex.
+  QTRY_VERIFY2_WITH_TIMEOUT(MutexExists(u"flickrsession_1"_qs),
+                            qPrintable(out + QString::fromUtf8(restarted->readAllStandardOutput()) +
+                                       u" state "_qs + QString::number(restarted->state()) + u" exit "_qs +
+                                       QString::number(restarted->exitCode())),
+                            60000);
+  QVERIFY(MutexExists(InstanceMutexName(kProgram)));
+  QCOMPARE(restarted->state(), QProcess::Running);
 }
 
 void TestPictavoProcess::screenshotSwitchSavesTheWindow()

@@ -7,6 +7,7 @@
 #include "shell/startup_options.h"
 #include "shell_test_env.h"
 #include "support/command_line.h"
+#include "support/user_messages.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +37,10 @@ private slots:
   void transferAsksBeforeOverwriting_data();
   void transferAsksBeforeOverwriting();
   void transferWithoutRightsEndsProcess();
+  void transferLeavesTheProgramsOwnFiles();
+  void transferDoesNothingWithNoinstall();
+  void elevatedTransferGivesTheFilesToTheInvokingUser();
+  void noinstallNoticeOncePerProcess();
   void transferSkipsFoldersOutsideOptAndDevelopmentFolders_data();
   void transferSkipsFoldersOutsideOptAndDevelopmentFolders();
   void handOverIsAnsweredAfterTheWindowWasShown();
@@ -177,6 +182,86 @@ void TestStartup::transferWithoutRightsEndsProcess()
   t.isAdmin = true;
   ui.info = [](const QString &) {};
   QCOMPARE(TransferSettings(t, ui), SettingsTransferOutcome::Transferred);
+}
+
+// An installed bundle holds files whose names look like data (a shipped "readme.txt", "pictavo.db"):
+// they are the program's, listed in its manifest or in the package's list, and stay. Were they
+// candidates, an ordinary user of an /opt installation would be asked for administrator rights at
+// every start, and the program would end.
+void TestStartup::transferLeavesTheProgramsOwnFiles()
+{
+  ShellTestEnv env;
+  SettingsTransferEnvironment t{env.path(u"opt/Orvane Software/"_qs), env.path(u"opt/"_qs), env.path(u"local"_qs),
+                                false, false};
+  t.packageList = env.path(u"pictavo.list"_qs);
+  writeFile(t.programFolder + u"pictavo.manifest"_qs, "pictavo\nreadme.txt\npictavo.manifest\n");
+  writeFile(t.programFolder + u"readme.txt"_qs);
+  writeFile(t.programFolder + u"shipped.db"_qs);
+  writeFile(t.packageList, "/.\n/opt\n" + (t.programFolder + u"shipped.db"_qs).toUtf8() + "\n");
+  QCOMPARE(SettingsTransferCandidates(t.programFolder, t.packageList), QStringList{});
+  SettingsTransferUi ui;
+  bool asked = false;
+  ui.askOkCancel = [&](const QString &) { return asked = true; };
+  QCOMPARE(TransferSettings(t, ui), SettingsTransferOutcome::NoCandidates);
+  QVERIFY(!asked);
+  // A settings file a copy left beside them still moves.
+  writeFile(t.programFolder + u"pictavo.ini"_qs);
+  QCOMPARE(SettingsTransferCandidates(t.programFolder, t.packageList), QStringList{u"pictavo.ini"_qs});
+}
+
+void TestStartup::transferDoesNothingWithNoinstall()
+{
+  ShellTestEnv env;
+  SettingsTransferEnvironment t{env.path(u"opt/X/"_qs), env.path(u"opt/"_qs), env.path(u"local"_qs), true, false};
+  t.noInstall = true;
+  writeFile(t.programFolder + u"pictavo.ini"_qs, "[mine]");
+  SettingsTransferUi ui;
+  int calls = 0;
+  ui.info = [&](const QString &) { ++calls; };
+  ui.askOkCancel = [&](const QString &) { return ++calls > 0; };
+  QCOMPARE(TransferSettings(t, ui), SettingsTransferOutcome::NotApplicable);
+  QCOMPARE(calls, 0);
+  // "noinstall" keeps the data in the program folder: the last run's settings are where they were.
+  QVERIFY(QFile::exists(t.programFolder + u"pictavo.ini"_qs));
+  QVERIFY(!QFileInfo::exists(env.path(u"local/X"_qs)));
+}
+
+void TestStartup::elevatedTransferGivesTheFilesToTheInvokingUser()
+{
+  if (geteuid() != 0)
+    QSKIP("handing files to another user needs root, as the elevated restart runs");
+  ShellTestEnv env;
+  SettingsTransferEnvironment t{env.path(u"opt/X/"_qs), env.path(u"opt/"_qs), env.path(u"home/.local/share"_qs),
+                                true, false};
+  t.ownerUid = 65534;
+  t.ownerGid = 65534;
+  writeFile(t.programFolder + u"pictavo.ini"_qs, "[a]");
+  SettingsTransferUi ui;
+  ui.info = [](const QString &) {};
+  QCOMPARE(TransferSettings(t, ui), SettingsTransferOutcome::Transferred);
+  const QFileInfo moved(env.path(u"home/.local/share/X/pictavo.ini"_qs));
+  QVERIFY(moved.exists());
+  QCOMPARE(moved.ownerId(), 65534u);
+  QCOMPARE(moved.groupId(), 65534u);
+  QCOMPARE(QFileInfo(env.path(u"home/.local/share/X"_qs)).ownerId(), 65534u);
+  // The folder that was there before keeps its owner.
+  QCOMPARE(QFileInfo(env.path(u"home/.local/share"_qs)).ownerId(), 0u);
+}
+
+void TestStartup::noinstallNoticeOncePerProcess()
+{
+  ShellTestEnv env;
+  FolderEnvironment f = CurrentFolderEnvironment();
+  f.programFilesFolder = env.path(u"opt/"_qs);
+  f.programFolder = env.path(u"opt/X/"_qs);
+  f.noInstall = true;
+  QStringList notices;
+  const MessageHandler previous = SetMessageHandler([&](MessageKind, const QString &text) { notices << text; });
+  for (int i = 0; i < 10; ++i)
+    QCOMPARE(DataFolderFor(f), f.programFolder);
+  SetMessageHandler(previous);
+  QCOMPARE(notices.size(), 1);
+  QVERIFY(notices[0].startsWith(u"You have specified \"noinstall\" while in \""_qs));
 }
 
 void TestStartup::transferSkipsFoldersOutsideOptAndDevelopmentFolders_data()
