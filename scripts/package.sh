@@ -29,7 +29,8 @@ case "$out" in /*) ;; *) out=$root/$out ;; esac
 if [ "$build" = 1 ]; then
   scripts/setup.sh
   cmake --preset release
-  cmake --build --preset release -j2 --target pictavo pictavo-cli
+  # The manual page of pictavo-cli is made from the built program (help2man, from scripts/setup.sh).
+  cmake --build --preset release -j2 --target pictavo pictavo-cli pictavo-cli-man
 fi
 mkdir -p "$out"
 
