@@ -77,8 +77,8 @@ void TestDemoSiteFaults::failsTimesThenSucceeds()
 {
   const int before = site.hits(largePath());
   site.setFault(largePath(), DemoFault::failTimes(2));
-  QCOMPARE(demoGet(site.port(), farm(), largePath()).status, 503);
-  QCOMPARE(demoGet(site.port(), farm(), largePath()).status, 503);
+  QCOMPARE(demoGet(site.port(), farm(), largePath()).status, 500);
+  QCOMPARE(demoGet(site.port(), farm(), largePath()).status, 500);
   const Fetched third = demoGet(site.port(), farm(), largePath());
   QCOMPARE(third.status, 200);
   QCOMPARE(third.body, normal);

@@ -119,6 +119,10 @@ void TestProgramFolders::noInstallUnderProgramFilesWarns()
   shown_.clear();
   QCOMPARE(DataFolderFor(env), env.programFolder);
   QCOMPARE(shown_, QStringList{u"You have specified \"noinstall\" while in \"/opt\".\rSome settings will be created in /opt"_qs});
+  // Said once: start-up looks the data folder up many times.
+  shown_.clear();
+  QCOMPARE(DataFolderFor(env), env.programFolder);
+  QVERIFY(shown_.isEmpty());
 
   // A last component longer than 100 characters is cut to 100.
   QTemporaryDir base;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <atomic>
 #include <mutex>
 
@@ -73,9 +74,17 @@ QString DataFolderFor(const FolderEnvironment &env)
 {
   const bool underProgramFiles = RunningFromProgramFiles(env.programFolder, env.programFilesFolder);
   if (env.noInstall) {
-    // Said once per process: the data folder is looked up many times during start-up alone.
-    static std::atomic<bool> told{false};
-    if (underProgramFiles && !told.exchange(true)) {
+    // Said once per process (for each program folder): the data folder is looked up many times
+    // during start-up alone.
+    static std::mutex toldMutex;
+    static QSet<QString> told;
+    bool first = false;
+    if (underProgramFiles) {
+      std::lock_guard lock(toldMutex);
+      first = !told.contains(env.programFolder);
+      told.insert(env.programFolder);
+    }
+    if (first) {
       const QString pf = WithoutSlash(env.programFilesFolder);
       ShowInfo(QStringLiteral("You have specified \"noinstall\" while in \"") + pf +
                QStringLiteral("\".\rSome settings will be created in ") + pf);
