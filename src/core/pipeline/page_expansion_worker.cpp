@@ -252,8 +252,10 @@ TThreadQueue2::Round TThreadQueue2::expandPicturePage(const PageLine &page, cons
   saver.DownloadFolder = page.folder;
   saver.start();
 
-  while (!saver.ThreadFinished) {
-    if (!flags_.Idle(config_.timing.saverPoll, flags_.ticket()))
+  for (;;) {
+    // The ticket before the look: the saver's end, notified in between, ends the sleep at once.
+    const QueueFlags::Ticket ticket = flags_.ticket();
+    if (saver.ThreadFinished || !flags_.Idle(config_.timing.saverPoll, ticket))
       break;
   }
   // Also when closing: the saver uses the queues and the host, which may go once this thread ends.

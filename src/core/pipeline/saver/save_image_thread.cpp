@@ -91,6 +91,8 @@ void TThreadSaveImage::run()
   }
   ThreadFinished = true;
   RemoveFirstContaining(queues_.queue_temp, ImageData.PageUrl);
+  // The page worker waits for this saver: it goes on at once instead of at its next look.
+  flags_.Notify();
 }
 
 void TThreadSaveImage::save()
