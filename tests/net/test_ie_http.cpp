@@ -73,6 +73,8 @@ private slots:
   void stalledReplyTimesOut();
   void bodyPastLimitFails_data();
   void bodyPastLimitFails();
+  void hostileReplies_data();
+  void hostileReplies();
   void honestUserAgent();
   void multipartPost();
   void streamToFile_data();
@@ -127,6 +129,27 @@ void TestIEHttp::initTestCase()
   });
   http.Get("/redirect", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/hop"); });
   http.Get("/hop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/len", 301); });
+  // Servers that misbehave on purpose.
+  http.Get("/loop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/loop"); });
+  http.Get("/huge-headers", [](const httplib::Request &, httplib::Response &res) {
+    res.set_header("X-Padding", std::string(100 * 1024, 'p'));
+    res.set_content("small body", "text/plain");
+  });
+  http.Get("/busy", [](const httplib::Request &, httplib::Response &res) {
+    res.status = 429;
+    res.set_header("Retry-After", "7");
+    res.set_content("<html>slow down</html>", "text/html");
+  });
+  http.Get("/drip", [](const httplib::Request &, httplib::Response &res) {
+    res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
+      if (offset >= 20) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      return sink.write("x", 1);
+    });
+  });
   http.Get("/hang", [this](const httplib::Request &, httplib::Response &res) {
     server_.hold();
     res.set_content("late", "text/plain");
@@ -308,6 +331,40 @@ void TestIEHttp::stalledReplyTimesOut()
   QVERIFY_THROWS_EXCEPTION(EIEHttpError, ie.ExecuteUrl(server_.url(QStringLiteral("/hang"))));
   QCOMPARE(ie.WorkingStatus, 0);
   QVERIFY(!ie.Canceled);
+}
+
+void TestIEHttp::hostileReplies_data()
+{
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("message"); // the error names the real cause
+  QTest::addColumn<int>("status");      // the reply's status when the server answered with one
+  QTest::addColumn<int>("retryAfter");
+  QTest::newRow("redirect loop") << "/loop" << "Maximum (20) redirects followed" << 0 << -1;
+  QTest::newRow("100 KB of headers") << "/huge-headers" << "The reply's headers are larger than can be read"
+                                     << 0 << -1;
+  QTest::newRow("too many requests") << "/busy" << "HTTP 429 Too Many Requests" << 429 << 7;
+  QTest::newRow("a byte now and then") << "/drip" << "Slower than 1024 bytes a second for 1 s" << 0 << -1;
+}
+
+void TestIEHttp::hostileReplies()
+{
+  QFETCH(QString, path);
+  QFETCH(QString, message);
+  QFETCH(int, status);
+  QFETCH(int, retryAfter);
+  TIEHttp ie;
+  ie.LowSpeedSeconds = 1;
+  try {
+    ie.ExecuteUrl(server_.url(path));
+    QFAIL("no exception");
+  } catch (const EIEHttpError &e) {
+    QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+    QCOMPARE(e.httpStatus(), status);
+    QCOMPARE(e.retryAfterSeconds(), retryAfter);
+    QCOMPARE(e.rateLimited(), status == 429);
+    QVERIFY(!e.unreachable());
+  }
+  QVERIFY(ie.ResultMs.isEmpty());
 }
 
 void TestIEHttp::bodyPastLimitFails_data()
