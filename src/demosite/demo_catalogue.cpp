@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <atomic>
+
 namespace pictavo {
 namespace {
 
@@ -30,6 +32,8 @@ const char16_t *const kTitleStems[] = {
 };
 
 const char *const kTags[] = {"harbour", "night", "boats", "winter", "family", "city", "sea", "light"};
+
+std::atomic<int> bulkPictureCount{0};
 
 QString hexOf(const QString &seed, int length)
 {
@@ -116,6 +120,32 @@ DemoCatalogue build()
       nightSky.pictures << idx;
   }
   c.groups << harbours << nightSky;
+
+  if (const int bulk = bulkPictureCount.load(); bulk > 0) {
+    DemoAccount account;
+    account.name = QStringLiteral("bulk");
+    account.displayName = QStringLiteral("Bulk");
+    account.nsid = QStringLiteral("41000009@N01");
+    for (int i = 0; i < bulk; ++i) {
+      DemoPicture p;
+      p.index = i;
+      p.account = account.name;
+      p.id = QString::number(4900000000LL + qint64(bulk - i) * 1013LL);
+      p.secret = hexOf(QStringLiteral("secret:") + p.id, 10);
+      const uint h = hexOf(QStringLiteral("server:") + p.id, 6).toUInt(nullptr, 16);
+      p.server = QString::number(1000 + h % 8999);
+      p.farm = 1 + int(h % 9);
+      p.title = QStringLiteral("Bulk picture ") + QString::number(i + 1);
+      p.tags << c.tagNames[i % c.tagNames.size()];
+      p.hasLarge = false;
+      p.hasOriginal = false;
+      p.originalExt = QStringLiteral("jpg");
+      p.markup = 1 + i % 2;
+      account.pictures << int(c.pictures.size());
+      c.pictures << p;
+    }
+    c.accounts << account;
+  }
   return c;
 }
 
@@ -187,6 +217,11 @@ QList<int> DemoCatalogue::search(const QString &query) const
       out << idx;
   }
   return out;
+}
+
+void demoCatalogueAddBulkAccount(int count)
+{
+  bulkPictureCount = count;
 }
 
 const DemoCatalogue &demoCatalogue()

@@ -66,6 +66,11 @@ struct DemoCatalogue {
 // The one catalogue of the process (built on first use, thread-safe).
 const DemoCatalogue &demoCatalogue();
 
+// Adds to the catalogue an account "bulk" of count small pictures (medium size only, all public), in
+// no set, group or favourites list, so a benchmark can save a thousand pictures while every other
+// listing stays as the tests know it. Only a call before the catalogue's first use counts.
+void demoCatalogueAddBulkAccount(int count);
+
 // Picture sizes the picture servers know: "t" thumbnail 100 px, "m" small 240 px,
 // "" medium 500 px, "b" large 1024 px, "o" original 2048 px (longest side).
 int demoSizeLongSide(const QString &size);

@@ -312,6 +312,9 @@ bool DemoSite::start(quint16 port)
   // Enough workers that slow bodies and kept-alive connections never starve other requests.
   svr.new_task_queue = [] { return new httplib::ThreadPool(32); };
   svr.set_keep_alive_timeout(2);
+  // The library writes a reply's head and body in two sends; with Nagle's rule the body then waits
+  // for the client's delayed ACK, 40 ms a request on a kept-alive connection.
+  svr.set_tcp_nodelay(true);
   State *s = d.get();
   svr.Get(".*", [s](const httplib::Request &req, httplib::Response &res) {
     DemoSiteImpl::handle(*s, req, res, nullptr);
