@@ -56,7 +56,10 @@ private slots:
   void decode();
   void writeTextFileFormat();
   void writeBytesFileCreatesFoldersAndEmptyFiles();
+  void wholeFileWritesAreAtomic_data();
   void wholeFileWritesAreAtomic();
+  void writtenFilesHaveOrdinaryPermissions();
+  void failedWriteThrowsAndKeepsOldContent_data();
   void failedWriteThrowsAndKeepsOldContent();
   void readTextFile();
   void readRetriedThenThrows();
@@ -124,9 +127,17 @@ void TestTextFiles::writeBytesFileCreatesFoldersAndEmptyFiles()
   QCOMPARE(fileBytes(path), QByteArray("\x00\x01", 2));
 }
 
+void TestTextFiles::wholeFileWritesAreAtomic_data()
+{
+  QTest::addColumn<FileSync>("sync");
+  QTest::newRow("to disk") << FileSync::ToDisk;
+  QTest::newRow("cache only") << FileSync::CacheOnly;
+}
+
 void TestTextFiles::wholeFileWritesAreAtomic()
 {
   // A reader racing a writer that keeps replacing the file must always see one whole version.
+  QFETCH(FileSync, sync);
   QTemporaryDir local;
   const QString path = local.filePath(u"settings.ini"_qs);
   const QByteArray a(1 << 20, 'a');
@@ -149,7 +160,7 @@ void TestTextFiles::wholeFileWritesAreAtomic()
     }
   });
   for (int i = 0; i < 200; ++i)
-    WriteBytesFile(path, i % 2 ? a : b);
+    WriteBytesFile(path, i % 2 ? a : b, sync);
   QTRY_VERIFY_WITH_TIMEOUT(reads.load() > 0, 10000);
   stop = true;
   reader.join();
@@ -158,16 +169,37 @@ void TestTextFiles::wholeFileWritesAreAtomic()
            QStringList{u"settings.ini"_qs}); // no temporary file left behind
 }
 
+void TestTextFiles::writtenFilesHaveOrdinaryPermissions()
+{
+  // A new file gets what any new file of the user gets, not the temporary file's owner-only mode,
+  // and a replaced one keeps its own.
+  const QString plain = dir_.filePath(u"plain"_qs);
+  putBytes(plain, "x");
+  const QString fresh = dir_.filePath(u"fresh"_qs);
+  WriteBytesFile(fresh, "y", FileSync::CacheOnly);
+  QCOMPARE(QFileInfo(fresh).permissions(), QFileInfo(plain).permissions());
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser;
+  QVERIFY(QFile::setPermissions(plain, ownerOnly));
+  WriteBytesFile(plain, "z");
+  QCOMPARE(QFileInfo(plain).permissions(), ownerOnly);
+}
+
+void TestTextFiles::failedWriteThrowsAndKeepsOldContent_data() { wholeFileWritesAreAtomic_data(); }
+
 void TestTextFiles::failedWriteThrowsAndKeepsOldContent()
 {
+  QFETCH(FileSync, sync);
   const QString blocker = dir_.filePath(u"plainfile"_qs);
   putBytes(blocker, "x");
-  QVERIFY_THROWS_EXCEPTION(FileError, WriteTextFile(blocker + QStringLiteral("/inside.txt"), u"t"_qs));
+  QVERIFY_THROWS_EXCEPTION(FileError, WriteTextFile(blocker + QStringLiteral("/inside.txt"), u"t"_qs, sync));
   // The target is a folder: the write fails and the folder is not replaced.
   const QString folder = dir_.filePath(u"afolder"_qs);
   QDir().mkpath(folder + QStringLiteral("/keep"));
-  QVERIFY_THROWS_EXCEPTION(FileError, WriteBytesFile(folder, "data"));
+  QVERIFY_THROWS_EXCEPTION(FileError, WriteBytesFile(folder, "data", sync));
   QVERIFY(QFileInfo(folder + QStringLiteral("/keep")).isDir());
+  // Nothing of the failed write stays beside it.
+  QCOMPARE(QDir(dir_.path()).entryList({u".afolder*"_qs}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 void TestTextFiles::readTextFile()

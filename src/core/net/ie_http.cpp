@@ -1,5 +1,7 @@
 #include "net/ie_http.h"
 
+#include "support/replacing_file.h"
+
 #include "net/reply_text.h"
 #include "support/gunzip_stream.h"
 
@@ -7,7 +9,6 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QTimeZone>
-#include <QSaveFile>
 #include <QThread>
 
 #include <ifaddrs.h>
@@ -77,7 +78,7 @@ QString checkedUrl(const QString &url)
 class TIEHttp::Sink : public BodySink {
 public:
   QByteArray *memory = nullptr; // in memory
-  QSaveFile *file = nullptr;    // or streamed to a file
+  QIODevice *file = nullptr;    // or streamed to a file
   bool unpackGzip = false;      // the file body may be a bare gzip stream to unpack at the end
   qint64 unpackLimit = kGunzipLimit;
   bool writeFailed = false;
@@ -167,37 +168,37 @@ void TIEHttp::ExecuteUrl(const QString &url)
   Execute();
 }
 
-void TIEHttp::ExecuteToFile(const QString &url, const QString &targetPath)
+void TIEHttp::ExecuteToFile(const QString &url, const QString &targetPath, FileSync sync)
 {
   URL = url;
-  QSaveFile file(targetPath);
+  // A temporary name beside the target; it becomes the target only at commit.
+  ReplacingFile file(targetPath);
   Sink sink;
-  sink.file = &file;
+  sink.file = &file.device();
   sink.unpackGzip = UnzipMethod == u"G";
   sink.unpackLimit = MaxUnpackedSize;
-  // A temporary name beside the target; it becomes the target only at commit().
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+  if (!file.open())
     throw EIEHttpError(
         QStringLiteral("Could not create a file beside %1: %2").arg(targetPath, file.errorString()));
   try {
     run(sink);
   } catch (...) {
-    file.cancelWriting();
+    file.cancel();
     throw;
   }
   if (Canceled) {
-    file.cancelWriting();
+    file.cancel();
     return;
   }
   if (ContentSize > 0 && BytesReadTotal != ContentSize) {
-    file.cancelWriting();
+    file.cancel();
     throw EIEHttpError(QStringLiteral("Received %1 of %2 bytes").arg(BytesReadTotal).arg(ContentSize));
   }
   if (!sink.finish()) {
-    file.cancelWriting();
+    file.cancel();
     throw EIEHttpError(QStringLiteral("Could not unpack or write the body to %1").arg(targetPath));
   }
-  if (!file.commit())
+  if (!file.commit(sync))
     throw EIEHttpError(QStringLiteral("Could not write %1: %2").arg(targetPath, file.errorString()));
 }
 

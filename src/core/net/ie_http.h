@@ -6,6 +6,7 @@
 #include "net/curl_transfer.h"
 #include "net/form_body.h"
 #include "support/gunzip_stream.h"
+#include "support/replacing_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -112,7 +113,8 @@ public:
   // Streaming mode for large files: the body goes to a temporary file beside `targetPath`, which
   // takes the target's name only when the whole body arrived (and its size matches ContentSize when
   // one was announced). ResultMs and ResultSl stay empty. On failure or stop the target is untouched.
-  void ExecuteToFile(const QString &url, const QString &targetPath);
+  // sync: whether the file must be on the disk, not only in the system's cache, before it counts.
+  void ExecuteToFile(const QString &url, const QString &targetPath, FileSync sync = FileSync::ToDisk);
 
   // Safe from any thread and from OnPacketRead.
   void StopRequest() { stop_ = true; }

@@ -141,7 +141,9 @@ bool DownloadSession::WriteLine(QueueId queue, SessionFileKind kind, const QStri
   }
   bool written = true;
   try {
-    WriteTextFile(JoinPath(queueFolder(queue), name), line);
+    // A queue line lives seconds and is written for every picture; it must outlive a crash of the
+    // program, not a power cut, and waiting for the disk here tripled the time of a save.
+    WriteTextFile(JoinPath(queueFolder(queue), name), line, FileSync::CacheOnly);
   } catch (const FileError &) {
     written = false;
   }

@@ -303,7 +303,9 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
   int limitedInRow = 0;
   for (int attempt = 0; attempt < timing_.fetchTries && !flags_.appClosing(); ++attempt) {
     try {
-      ie1.ExecuteToFile(line.fileUrl, partPath);
+      // Not held until the disk has it: that wait cost more than the transfer itself, and a picture
+      // a power cut takes is fetched again. The program's own crash never leaves a part behind.
+      ie1.ExecuteToFile(line.fileUrl, partPath, FileSync::CacheOnly);
       arrived = true;
       break;
     } catch (const EIEHttpError &e) {

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace pictavo {
@@ -56,20 +55,20 @@ bool EnsureFile(const QString &path)
   return QFileInfo::exists(path);
 }
 
-void WriteBytesFile(const QString &path, const QByteArray &bytes)
+void WriteBytesFile(const QString &path, const QByteArray &bytes, FileSync sync)
 {
   if (!makeParentFolder(path))
     throw FileError(QStringLiteral("Cannot create folder for file: ") + path, path);
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly))
+  ReplacingFile f(path);
+  if (!f.open())
     throw FileError(QStringLiteral("Cannot create file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
-  if (f.write(bytes) != bytes.size() || !f.commit())
+  if (f.device().write(bytes) != bytes.size() || !f.commit(sync))
     throw FileError(QStringLiteral("Cannot write file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
 }
 
-void WriteTextFile(const QString &path, const QString &text)
+void WriteTextFile(const QString &path, const QString &text, FileSync sync)
 {
-  WriteBytesFile(path, EncodeTextFile(JoinLinesCrLf(SplitLines(text))));
+  WriteBytesFile(path, EncodeTextFile(JoinLinesCrLf(SplitLines(text))), sync);
 }
 
 QByteArray ReadBytesFile(const QString &path)

@@ -10,9 +10,12 @@
 // ReadFromFileW_s_5x, WriteBytesFile and WriteTextFile throw FileError (support/file_error.h).
 // TryReadTextFile is the non-throwing form of ReadTextFile.
 
+#include "support/replacing_file.h"
+
 #include <QByteArray>
 #include <QBuffer>
 #include <QIODevice>
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -26,9 +29,9 @@ QByteArray EncodeTextFile(const QString &text);
 // Creates the folders and an empty file when the file is missing; true when it exists afterwards.
 bool EnsureFile(const QString &path);
 // Creates the folders and replaces the file atomically; empty bytes give an empty file.
-void WriteBytesFile(const QString &path, const QByteArray &bytes);
+void WriteBytesFile(const QString &path, const QByteArray &bytes, FileSync sync = FileSync::ToDisk);
 // The text's lines (split at CR LF, LF or CR), each followed by CR LF, as a UTF-8 file with BOM.
-void WriteTextFile(const QString &path, const QString &text);
+void WriteTextFile(const QString &path, const QString &text, FileSync sync = FileSync::ToDisk);
 
 QByteArray ReadBytesFile(const QString &path);
 // The whole file decoded and trimmed (see Trim in support/text_search.h).
