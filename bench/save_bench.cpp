@@ -149,7 +149,7 @@ void savePages(benchmark::State &state, int count, std::chrono::milliseconds pag
     state.ResumeTiming();
   }
   state.counters["peak_rss_kb"] = double(peakKb());
-  constexpr auto perItem = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+  const auto perItem = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
   state.counters["s_per_page"] = benchmark::Counter(double(addresses.size()), perItem);
   // Paced, the first page goes at once and each later one a pace after the one before.
   if (pageInterval.count() > 0 && addresses.size() > 1)
