@@ -15,6 +15,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <cstring>
@@ -45,6 +46,7 @@ private slots:
   void transferSkipsFoldersOutsideOptAndDevelopmentFolders();
   void handOverIsAnsweredAfterTheWindowWasShown();
   void handOverWithoutRunningCopyFailsAtOnce();
+  void busyRunningCopyStillGetsTheHandOver();
   void staleSocketIsReplacedOnlyByTheMutexHolder();
   void strayClientIsDropped();
   void instanceMutexIsTakenOnce();
@@ -306,6 +308,30 @@ void TestStartup::handOverWithoutRunningCopyFailsAtOnce()
 {
   ShellTestEnv env;
   QVERIFY(!HandOverToRunningInstance(1000));
+  // The long wait for a busy copy is no wait when there is no copy at all.
+  QElapsedTimer clock;
+  clock.start();
+  QVERIFY(!HandOverToRunningInstance());
+  QVERIFY(clock.elapsed() < kHandOverWaitMs);
+}
+
+void TestStartup::busyRunningCopyStillGetsTheHandOver()
+{
+  ShellTestEnv env;
+  InstanceServer server;
+  QVERIFY(server.listen(true));
+  int shown = 0;
+  connect(&server, &InstanceServer::handOverReceived, this, [&] { ++shown; });
+  std::atomic<int> result{-1};
+  std::thread second([&] { result = HandOverToRunningInstance() ? 1 : 0; });
+  // The running copy is busy for 2 s (a long step on its GUI thread) before its event loop gets to
+  // the hand-over: the second start waits for it instead of giving up.
+  QThread::sleep(2);
+  QCOMPARE(result.load(), -1);
+  QTRY_VERIFY_WITH_TIMEOUT(result != -1, 2 * kHandOverWaitMs);
+  second.join();
+  QCOMPARE(result.load(), 1);
+  QCOMPARE(shown, 1);
 }
 
 void TestStartup::staleSocketIsReplacedOnlyByTheMutexHolder()
