@@ -26,6 +26,11 @@ public:
     std::lock_guard lock(mutex_);
     logs_ << message;
   }
+  void DebugLog(const QString &message) override
+  {
+    std::lock_guard lock(mutex_);
+    debugLogs_ << message;
+  }
   void AddToListViewQueue(const QString &url, const QString &queueLine) override
   {
     if (beforeRow)
@@ -76,6 +81,12 @@ public:
     return false;
   }
   int loggedCount(const QString &text) const { return int(logs().count(text)); }
+  // The traces for the program log alone (DebugLog).
+  QStringList debugLogs() const
+  {
+    std::lock_guard lock(mutex_);
+    return debugLogs_;
+  }
   QList<QPair<QString, QString>> rows() const
   {
     std::lock_guard lock(mutex_);
@@ -115,6 +126,7 @@ public:
 private:
   mutable std::mutex mutex_;
   QStringList logs_;
+  QStringList debugLogs_;
   QStringList notices_;
   QList<QPair<QString, QString>> rows_;
   QHash<QString, QStringList> statuses_;

@@ -574,7 +574,9 @@ void TestPageExpansionWorker::addToQ2StopsAtShortThumbLine()
   QCOMPARE(queues_->q2.ToList(), (QStringList{u"head"_qs, prefix + u"/photos/a/1/"_qs + ending,
                                               prefix + u"/photos/a/2/"_qs + ending, u"tail"_qs}));
   QVERIFY(host_->logged(kThumbLineLengthNotice + u"/photos/a/3/|thumb3"_qs));
-  QVERIFY(host_->logged(kQueuingDebugPrefix + prefix + u"/photos/a/2/"_qs));
+  // The trace goes to the program log only: the Messages panel does not come up for each page.
+  QVERIFY(host_->debugLogs().contains(kQueuingDebugPrefix + prefix + u"/photos/a/2/"_qs));
+  QVERIFY(!host_->logged(kQueuingDebugPrefix));
   QCOMPARE(host_->rowCaptions(), (QStringList{kQ2CaptionPrefix + prefix + u"/photos/a/1/"_qs,
                                               kQ2CaptionPrefix + prefix + u"/photos/a/2/"_qs}));
   QCOMPARE(session_->ownFileCount(QueueId::Q2), 2);

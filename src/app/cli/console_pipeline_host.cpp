@@ -199,6 +199,12 @@ void ConsoleHost::LogMessage(const QString &message)
   this->message(message);
 }
 
+void ConsoleHost::DebugLog(const QString &message)
+{
+  // The console has no log file of its own: a trace is one more line on it.
+  this->message(message);
+}
+
 void ConsoleHost::AddToListViewQueue(const QString &url, const QString &queueLine)
 {
   std::lock_guard lock(mutex_);

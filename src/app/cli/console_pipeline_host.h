@@ -52,6 +52,7 @@ public:
   void ShowDownloadStatus() override {}
   void QueueFinished() override {}
   void LogMessage(const QString &message) override;
+  void DebugLog(const QString &message) override;
   void AddToListViewQueue(const QString &url, const QString &queueLine) override;
   void SetListViewQueueStatus(const QString &caption, const QString &status) override;
   void ImageDownloaded(const QString &fn, const QImage &preview) override;

@@ -53,8 +53,8 @@ void UseDataFolder(const QString &folder)
 
 bool AskOkCancel(const QString &text)
 {
-  return QMessageBox::question(nullptr, QStringLiteral("Pictavo"), text, QMessageBox::Ok | QMessageBox::Cancel,
-                               QMessageBox::Cancel) == QMessageBox::Ok;
+  return MessageBoxText(nullptr, text, QStringLiteral("Pictavo"), QMessageBox::Ok | QMessageBox::Cancel,
+                        DialogKind::Confirmation) == QMessageBox::Ok;
 }
 
 // After the first page, the window as a PNG; then the program closes. A page that never comes (no
@@ -186,7 +186,7 @@ int main(int argc, char **argv)
 
   MutexHandle instanceMutex;
   if (!options.noMutex) {
-    if (HandOverToRunningInstance(1000)) {
+    if (HandOverToRunningInstance()) {
       if (options.restartOf > 0)
         QTextStream(stdout) << "handed over to a running copy" << Qt::endl;
       return 0;

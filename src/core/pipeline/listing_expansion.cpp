@@ -96,7 +96,7 @@ int AddToQ2(const QStringList &urlsSl, const QString &synchQueueLine, const List
     ++at;
     ++queued;
     if (targets.debugMode)
-      targets.host.LogMessage(kQueuingDebugPrefix + address);
+      targets.host.DebugLog(kQueuingDebugPrefix + address);
     logs.PageQueued(address);
   }
   return queued;

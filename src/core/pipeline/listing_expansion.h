@@ -28,7 +28,7 @@ struct ListingTargets {
   const PicturesDb *picturesDb = nullptr; // null: nothing counts as on disk
   QString sitePrefix;                     // "http://" and the photo site's host
   QString dataFolder;                     // where "queue2.log" goes
-  bool debugMode = false;                 // "queing: " + address to the message log
+  bool debugMode = false;                 // "queing: " + address to the program log
 };
 
 // An address as it is queued: left alone when it names the site's host or any other host ("://");

@@ -64,7 +64,7 @@ public:
     // Where a listing without pictures is kept for inspection ("temppage_<stamp>.html"); empty: the
     // program's temporary folder.
     QString tempFolder;
-    // "queing: " + address to the message log for each page queued.
+    // "queing: " + address to the program log for each page queued.
     bool debugMode = false;
     // Seconds a page transfer may stand still.
     int timeoutSeconds = 90;

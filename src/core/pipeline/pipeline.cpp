@@ -1,5 +1,6 @@
 #include "pipeline/pipeline.h"
 
+#include "pipeline/listing_expansion.h"
 #include "pipeline/page_expansion_worker.h"
 #include "pipeline/queue_commands.h"
 #include "pipeline/saver/save_image_thread.h"
@@ -293,7 +294,7 @@ Pipeline::QueueResult Pipeline::queuePage(QueueListModel &list, const QString &p
   EnqueueLine(queues_, &session_, QueueId::Q2, SessionFileKind::PageLine, line);
   list.AddToListViewQueue(kQ2CaptionPrefix + address, line);
   if (config_.debugMode)
-    host_.LogMessage(QStringLiteral("queing: ") + address);
+    host_.DebugLog(kQueuingDebugPrefix + address);
   queueLogs_.PageQueued(address);
   return QueueResult::Queued;
 }

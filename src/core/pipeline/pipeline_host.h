@@ -35,6 +35,10 @@ public:
   virtual void QueueFinished() = 0;
   // A line for the message log.
   virtual void LogMessage(const QString &message) = 0;
+  // A debug-mode trace ("queing: " + address) for the program log only: it shows the user nothing,
+  // so a listing of many pages does not bring the Messages panel up for each. A host without a log
+  // may drop it (the one call here that is not pure: losing a trace harms nothing).
+  virtual void DebugLog(const QString &message) { (void)message; }
   // The queue list (QueueListModel::AddToListViewQueue and SetListViewQueueStatus).
   virtual void AddToListViewQueue(const QString &url, const QString &queueLine) = 0;
   virtual void SetListViewQueueStatus(const QString &caption, const QString &status) = 0;

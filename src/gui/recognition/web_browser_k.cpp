@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cmath>
@@ -16,6 +17,26 @@ namespace pictavo {
 namespace {
 
 constexpr int kCheckIntervalMs = 1000;
+
+// What the frame script writes on the console: the prefix and "commit" or "loaded".
+const QString kFrameEventPrefix = QStringLiteral("pictavo frame event: ");
+const QString kFrameCommitted = kFrameEventPrefix + QStringLiteral("commit");
+const QString kFrameLoaded = kFrameEventPrefix + QStringLiteral("loaded");
+
+// Runs in every frame but the top one, in the program's own script world (the page's scripts can
+// neither see nor change its console): at document creation (the frame committed) and once the
+// frame has loaded.
+QWebEngineScript frameEventScript(const QString &name, QWebEngineScript::InjectionPoint point,
+                                  const QString &event)
+{
+  QWebEngineScript script;
+  script.setName(name);
+  script.setInjectionPoint(point);
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setRunsOnSubFrames(true);
+  script.setSourceCode(QStringLiteral("if (window !== window.top) console.log('%1');").arg(event));
+  return script;
+}
 
 bool isAboutBlank(const QUrl &url)
 {
@@ -47,6 +68,17 @@ bool TWebBrowserKPage::acceptNavigationRequest(const QUrl &url, NavigationType t
   return true;
 }
 
+void TWebBrowserKPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
+                                                const QString &)
+{
+  if (!frameEvent || !message.startsWith(kFrameEventPrefix))
+    return;
+  if (message == kFrameCommitted)
+    frameEvent(false);
+  else if (message == kFrameLoaded)
+    frameEvent(true);
+}
+
 TWebBrowserK::TWebBrowserK(QWebEngineProfile *profile, QWidget *parent) : QWebEngineView(parent)
 {
   page_ = new TWebBrowserKPage(profile, this);
@@ -55,6 +87,16 @@ TWebBrowserK::TWebBrowserK(QWebEngineProfile *profile, QWidget *parent) : QWebEn
   timer1 = new QTimer(this);
   timer1->setInterval(kCheckIntervalMs);
   connect(timer1, &QTimer::timeout, this, &TWebBrowserK::TimerChecKHTML);
+  checkTimer_ = new QTimer(this);
+  checkTimer_->setSingleShot(true);
+  checkTimer_->setInterval(kCheckTimeoutMs);
+  connect(checkTimer_, &QTimer::timeout, this, &TWebBrowserK::checkTimeout);
+
+  page_->scripts().insert(frameEventScript(QStringLiteral("pictavo-frame-commit"),
+                                           QWebEngineScript::DocumentCreation, kFrameCommitted));
+  page_->scripts().insert(
+      frameEventScript(QStringLiteral("pictavo-frame-loaded"), QWebEngineScript::Deferred, kFrameLoaded));
+  page_->frameEvent = [this](bool loaded) { WebBrowser_FrameEvent(loaded); };
 
   page_->beforeNavigate = [this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
     return WebBrowser_BeforeNavigate2(url, type, isMainFrame);
@@ -72,7 +114,9 @@ TWebBrowserK::~TWebBrowserK()
 {
   // The page's navigation hook must not reach a half-destroyed view.
   page_->beforeNavigate = nullptr;
+  page_->frameEvent = nullptr;
   timer1->stop();
+  checkTimer_->stop();
   // The page goes while the view still exists, so neither refers to a half-destroyed other.
   delete page_;
   page_ = nullptr;
@@ -103,19 +147,35 @@ QString TWebBrowserK::GetBrowserHtml_Inner() const
   return snapshot_.hasRootElement ? snapshot_.inner : QString();
 }
 
-void TWebBrowserK::requestSnapshot(std::function<void(const BrowserSnapshot &)> done)
+void TWebBrowserK::runSnapshotScript(const std::function<void(const QVariant &)> &answer)
+{
+  page_->runJavaScript(BrowserSnapshotScript(), QWebEngineScript::ApplicationWorld, answer);
+}
+
+void TWebBrowserK::readSnapshot(std::function<void(const BrowserSnapshot &)> done)
 {
   QPointer<TWebBrowserK> self(this);
-  page_->runJavaScript(BrowserSnapshotScript(), QWebEngineScript::ApplicationWorld,
-                       [self, done = std::move(done)](const QVariant &value) {
-                         if (!self)
-                           return;
-                         BrowserSnapshot s = snapshotFrom(value);
-                         s.location = self->LocationURL();
-                         self->snapshot_ = s;
-                         if (done)
-                           done(s);
-                       });
+  runSnapshotScript([self, done = std::move(done)](const QVariant &value) {
+    if (!self)
+      return;
+    BrowserSnapshot s = snapshotFrom(value);
+    s.location = self->LocationURL();
+    done(s);
+  });
+}
+
+void TWebBrowserK::requestSnapshot(std::function<void(const BrowserSnapshot &)> done)
+{
+  readSnapshot([this, done = std::move(done)](const BrowserSnapshot &s) {
+    snapshot_ = s;
+    if (done)
+      done(s);
+  });
+}
+
+void TWebBrowserK::setCheckTimeoutMs(int ms)
+{
+  checkTimer_->setInterval(ms);
 }
 
 int TWebBrowserK::GetIEVersionMajor()
@@ -133,13 +193,35 @@ void TWebBrowserK::CheckIfNewHTML()
     return;
   }
   checkRunning_ = true;
+  const quint64 number = ++checkNumber_;
   const quint64 generation = navigationGeneration_;
-  requestSnapshot([this, generation](const BrowserSnapshot &s) {
+  checkTimer_->start();
+  readSnapshot([this, number, generation](const BrowserSnapshot &s) {
+    // Given up already: a newer check may be running, and this answer is not its.
+    if (!checkRunning_ || number != checkNumber_)
+      return;
+    checkTimer_->stop();
+    snapshot_ = s;
     // A main-frame navigation started since the snapshot was asked for (or is still on its way):
     // the snapshot shows the page being left, and pairing it with the new address would read
     // the old page as the new one. The old engine could not see this (its reads were immediate).
     finishCheck(s, generation != navigationGeneration_ || navigationPending_);
   });
+}
+
+void TWebBrowserK::checkTimeout()
+{
+  if (!checkRunning_)
+    return;
+  // The answer is lost (a renderer that died takes its pending answers with it). Waiting on would
+  // turn every later check into a "check again" that never runs.
+  checkRunning_ = false;
+  emit checkTimedOut();
+  emit checkDone(false);
+  if (checkAgain_) {
+    checkAgain_ = false;
+    CheckIfNewHTML();
+  }
 }
 
 void TWebBrowserK::finishCheck(const BrowserSnapshot &snapshot, bool stale)
@@ -209,6 +291,18 @@ void TWebBrowserK::WebBrowser_DocumentComplete(bool ok)
   CheckIfNewHTML();
   emit DocumentComplete(LocationURL(), ok);
   emit DownloadComplete();
+}
+
+void TWebBrowserK::WebBrowser_FrameEvent(bool loaded)
+{
+  // As the old engine's NavigateComplete2 and DocumentComplete of a frame, for the component only.
+  if (loaded) {
+    timer1->stop();
+    CheckIfNewHTML();
+  } else {
+    CheckIfNewHTML();
+    timer1->start();
+  }
 }
 
 void TWebBrowserK::TimerChecKHTML()

@@ -14,12 +14,22 @@
 //   TitleChange       the document's title
 // The component's own handling runs first, then the owner's (the signals below).
 //
+// Frames: Chromium tells the embedder when a frame's navigation is asked for, but not when a frame
+// has committed or finished loading. The old engine did, and its checks after a late frame (one
+// that loads after the page) were what noticed the page had changed. Here a script of the
+// program's own (in its own script world, in every frame) reports both moments on the console, and
+// the component handles them as the old engine's frame events: a check and the timer running at
+// the commit, a check and the timer stopped at the end. The owner hears nothing of frames.
+//
 // Reading the page is asynchronous in this engine. Each check (CheckIfNewHTML) takes one snapshot
 // of the page with a script: the rendered HTML (the root element's inner HTML serialised in the
 // old engine's style, see rendered_html_serialiser.h) and the document's HTML as the engine
 // serialises it. GetBrowserHtml2, GetBrowserHtml1_EWB and GetBrowserHtml_Inner return the texts of
 // the latest snapshot, so a NewHTML handler reads exactly the page state that raised the event,
 // without waiting. requestSnapshot takes a fresh one for callers that can wait for a callback.
+//
+// A check whose answer never comes (the page's renderer died with the script running) is given up
+// after checkTimeoutMs, so the checks after it still run.
 //
 // Text: the snapshot is already UTF-16 (the engine decoded the page's bytes), which is how the
 // parsers take their input.
@@ -55,13 +65,15 @@ public:
 
   // Called for every request; true cancels it.
   std::function<bool(const QUrl &url, NavigationType type, bool isMainFrame)> beforeNavigate;
+  // A frame (not the page itself) committed its document (loaded false) or finished loading (true).
+  std::function<void(bool loaded)> frameEvent;
 
 protected:
   bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-  // Console output of the sites' scripts is not the program's business.
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override
-  {
-  }
+  // Console output of the sites' scripts is not the program's business; only the frame reports are
+  // read from it.
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                const QString &source) override;
 };
 
 class TWebBrowserK : public QWebEngineView {
@@ -108,6 +120,9 @@ public:
   // once more when it ends, so no change is lost and no two checks overlap.
   void CheckIfNewHTML();
   bool checkRunning() const { return checkRunning_; }
+  // How long a check waits for the page's answer before it is given up.
+  static constexpr int kCheckTimeoutMs = 10000;
+  void setCheckTimeoutMs(int ms);
 
 signals:
   // The owner's handlers. cancel starts false; set it to stop the navigation.
@@ -121,18 +136,31 @@ signals:
   void NewHTML();
   // Every finished check (after NewHTML when it raised one): for waiting callers and tests.
   void checkDone(bool raisedNewHtml);
+  // A check was given up: its answer did not come within the time-out.
+  void checkTimedOut();
+
+protected:
+  // Runs the snapshot script in the page; answer gets its result. Tests replace it to lose answers.
+  virtual void runSnapshotScript(const std::function<void(const QVariant &)> &answer);
 
 private:
   bool WebBrowser_BeforeNavigate2(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
   void WebBrowser_NavigateComplete2(const QUrl &url);
   void WebBrowser_DocumentComplete(bool ok);
   void TimerChecKHTML();
+  void WebBrowser_FrameEvent(bool loaded);
+  // A snapshot for done, without making it the latest.
+  void readSnapshot(std::function<void(const BrowserSnapshot &)> done);
   void finishCheck(const BrowserSnapshot &snapshot, bool stale);
+  void checkTimeout();
 
   TWebBrowserKPage *page_ = nullptr;
   BrowserSnapshot snapshot_;
   bool checkRunning_ = false;
   bool checkAgain_ = false;
+  // Numbers the checks, so the late answer of a check given up is not taken for a newer one's.
+  quint64 checkNumber_ = 0;
+  QTimer *checkTimer_ = nullptr;
   // Main-frame navigations let through, and whether the latest has not committed yet: a check
   // whose snapshot predates the latest one compares nothing.
   quint64 navigationGeneration_ = 0;

@@ -132,6 +132,8 @@ public:
   void ShowDownloadStatus();
   void QueueFinished();
   void LogMessage(const QString &message);
+  // A debug-mode trace: the program log only, nothing on screen.
+  void DebugLog(const QString &message);
   void AddToListViewQueue(const QString &url, const QString &queueLine);
   void SetListViewQueueStatus(const QString &caption, const QString &status);
   void ImageDownloaded(const QString &fn, const QImage &preview);

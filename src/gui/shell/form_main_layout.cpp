@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -219,6 +220,11 @@ void TFormMain::buildDebugPage()
   logPage = new TLogPage;
   logPage->setObjectName(QStringLiteral("tsLog"));
   pcPanels->addTab(logPage, tr("Log"));
+  pcPanels->setTabVisible(pcPanels->indexOf(logPage), false);
+  // The tabs show while a hidden page is up, so the user can click between the pages and back to
+  // the browser; on the browser they go.
+  connect(pcPanels, &QTabWidget::currentChanged, this,
+          [this](int index) { pcPanels->tabBar()->setVisible(index != 0); });
 }
 
 void TFormMain::buildStatusBar()

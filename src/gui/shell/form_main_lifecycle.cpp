@@ -163,6 +163,7 @@ void TFormMain::FormCreate()
   servicesPrefix_ = settings_->ServicesPrefix();
   debugMode_ = config_.options.debug || settings_->Debug();
   queueList_.setDebugMode(debugMode_);
+  messageLog_->setDebug(debugMode_);
 
   host_ = std::make_unique<WindowPipelineHost>(this);
   Pipeline::Config pc;
@@ -182,6 +183,8 @@ void TFormMain::FormCreate()
   initialized_ = pipeline_->Start();
   if (!initialized_)
     return;
+  // Reports a run that died left behind go out now; a report of this run, once it is written.
+  StartCrashReportUploads(dataFolder_ + kCrashReportFile, servicesPrefix_);
   settings_->SetPicturesFolderSetting(pipeline_->picturesFolder());
   SettingsPanel::Hooks hooks;
   hooks.applyPicturesFolder = [this](const QString &setting) {
@@ -261,6 +264,7 @@ void TFormMain::FormShow()
 {
   debugMode_ = config_.options.debug || settings_->Debug();
   queueList_.setDebugMode(debugMode_);
+  messageLog_->setDebug(debugMode_);
   programInitialized_ = false;
 
   // The pictures folder as resolved (created, or the default when unusable), shown in its box.
@@ -487,6 +491,13 @@ void TFormMain::Navigate(const QString &address)
 
 void TFormMain::ActionDebugExecute()
 {
+  // There and back: the key leads from the browser to the debug page and from any hidden page
+  // back to the browser. The log page is one of them in debug mode.
+  if (pcPanels->currentIndex() != 0) {
+    pcPanels->setCurrentIndex(0);
+    return;
+  }
+  pcPanels->setTabVisible(pcPanels->indexOf(logPage), debugMode_);
   pcPanels->setCurrentIndex(pcPanels->indexOf(findChild<QWidget *>(QStringLiteral("tsDebug"))));
 }
 

@@ -94,6 +94,11 @@ void TFormMain::LogMessage(const QString &message)
   messageLog_->LogMessage(message);
 }
 
+void TFormMain::DebugLog(const QString &message)
+{
+  messageLog_->DebugLog(message);
+}
+
 void TFormMain::AddToListViewQueue(const QString &url, const QString &queueLine)
 {
   queueList_.AddToListViewQueue(url, queueLine);

@@ -1,6 +1,7 @@
 #include "shell/pictavo_application.h"
 
 #include "shell/crash_reporter.h"
+#include "support/hint_display_time.h"
 
 #include <QMessageBox>
 #include <QProcess>
@@ -14,6 +15,7 @@ PictavoApplication::PictavoApplication(int &argc, char **argv) : QApplication(ar
 {
   setApplicationName(QStringLiteral("Pictavo"));
   setApplicationDisplayName(QStringLiteral("Pictavo"));
+  SetHintDisplayTime(this);
 }
 
 bool PictavoApplication::notify(QObject *receiver, QEvent *event)

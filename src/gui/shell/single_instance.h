@@ -26,9 +26,14 @@ QString InstanceSocketPath(const QString &exeName = ExeName());
 // "PICTAVO": the executable's name in upper case, as the instance mutex is named.
 QString InstanceMutexName(const QString &exeName = ExeName());
 
-// A running copy answered the hand-over within timeoutMs. False when nobody listens (or a stale
-// socket of a crashed copy is left), or when the copy did not answer in time.
-bool HandOverToRunningInstance(int timeoutMs = 1000);
+// How long a second start waits for the running copy to answer. The copy answers from its event loop,
+// which a long step (a big listing parsed, a modal box) can hold for seconds; giving up early would
+// end the second start with nothing shown, as the running copy still holds the instance mutex.
+inline constexpr int kHandOverWaitMs = 10000;
+
+// A running copy answered the hand-over within timeoutMs. False at once when nobody listens (or a
+// stale socket of a crashed copy is left), and when the copy did not answer in time.
+bool HandOverToRunningInstance(int timeoutMs = kHandOverWaitMs);
 
 // Waits until the process pid has ended, at most timeoutMs. A copy started by "Restart" waits so for
 // the dying copy to let go of its socket and instance mutex, instead of meeting them and ending.

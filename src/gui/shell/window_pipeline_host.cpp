@@ -55,6 +55,11 @@ void WindowPipelineHost::LogMessage(const QString &message)
   onGuiThread([&](TFormMain &f) { f.LogMessage(message); });
 }
 
+void WindowPipelineHost::DebugLog(const QString &message)
+{
+  onGuiThread([&](TFormMain &f) { f.DebugLog(message); });
+}
+
 void WindowPipelineHost::AddToListViewQueue(const QString &url, const QString &queueLine)
 {
   onGuiThread([&](TFormMain &f) { f.AddToListViewQueue(url, queueLine); });

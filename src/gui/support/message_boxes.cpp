@@ -148,6 +148,12 @@ void ShowErrorOn(QWidget *owner, const QString &text)
   present({DialogKind::Error, text, QMessageBox::Ok, owner, QString()});
 }
 
+QMessageBox::StandardButton MessageBoxText(QWidget *owner, const QString &text, const QString &title,
+                                           QMessageBox::StandardButtons buttons, DialogKind kind)
+{
+  return present({kind, text, buttons, owner, title});
+}
+
 QMessageBox::StandardButton MessageDialog(const QString &text, DialogKind kind,
                                           QMessageBox::StandardButtons buttons, int)
 {

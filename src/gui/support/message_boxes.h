@@ -43,6 +43,12 @@ void SetMessageBoxesClosing(bool closing);
 void ShowInfoOn(QWidget *owner, const QString &text);
 void ShowErrorOn(QWidget *owner, const QString &text);
 
+// The message box with a title of the caller's: owned by owner (none: centred on the screen), with
+// the buttons and the icon the caller asks for. Gives the button pressed (NoButton when dismissed).
+QMessageBox::StandardButton MessageBoxText(QWidget *owner, const QString &text, const QString &title,
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                           DialogKind kind = DialogKind::Information);
+
 // The standard message dialog, centred on the screen; gives the button pressed. The help context of
 // the old dialog has no counterpart here and is ignored.
 QMessageBox::StandardButton MessageDialog(const QString &text, DialogKind kind,

@@ -9,6 +9,7 @@
 #include "pipeline/queue_commands.h"
 #include "pipeline/queue_lines.h"
 #include "recognition/page_kind_panels.h"
+#include "recognition/web_browser_k.h"
 #include "settings/app_settings.h"
 #include "settings/settings_panel.h"
 #include "shell/form_main.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -50,7 +52,9 @@ private slots:
   void draggedPanelKeepsItsCaptionReachable_data();
   void draggedPanelKeepsItsCaptionReachable();
   void ensureBottomArea();
-  void debugKeyShowsTheHiddenDebugPage();
+  void debugKeyGoesThereAndBack_data();
+  void debugKeyGoesThereAndBack();
+  void queuedPagesInDebugModeOnlyReachTheLog();
   void closingWithQueuedWorkAsksNothingAndKeepsSessionFiles();
   void windowStaysResponsiveWhileDownloading();
   void saveButtonSavesTheShownPicture();
@@ -205,17 +209,66 @@ void TestFormMain::ensureBottomArea()
   QCOMPARE(form->splitterBottom->handleWidth(), 3);
 }
 
-void TestFormMain::debugKeyShowsTheHiddenDebugPage()
+void TestFormMain::debugKeyGoesThereAndBack_data()
 {
-  auto form = makeForm();
+  QTest::addColumn<bool>("debug");
+  QTest::newRow("plain") << false;
+  QTest::newRow("debug mode: the log page too") << true;
+}
+
+void TestFormMain::debugKeyGoesThereAndBack()
+{
+  QFETCH(bool, debug);
+  TFormMain::Config config = formConfig(*env_);
+  config.options.debug = debug;
+  auto form = std::make_unique<TFormMain>(config);
   form->show();
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  QCOMPARE(form->pcPanels->currentWidget()->objectName(), u"tsBrowser"_qs);
+  QTabBar *tabs = form->pcPanels->tabBar();
+  const auto current = [&] { return form->pcPanels->currentWidget()->objectName(); };
+  QCOMPARE(current(), u"tsBrowser"_qs);
+  QVERIFY(tabs->isHidden());
   // Wherever the focus is: the address box here.
   form->edURL->setFocus();
   QTest::keyClick(form->edURL, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-  QCOMPARE(form->pcPanels->currentWidget()->objectName(), u"tsDebug"_qs);
+  QCOMPARE(current(), u"tsDebug"_qs);
   QVERIFY(form->cbDebug->isVisibleTo(form->pcPanels->currentWidget()));
+  QVERIFY(tabs->isVisible());
+  const int logTab = form->pcPanels->indexOf(form->findChild<QWidget *>(u"tsLog"_qs));
+  QCOMPARE(form->pcPanels->isTabVisible(logTab), debug);
+  if (debug) {
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(logTab).center());
+    QCOMPARE(current(), u"tsLog"_qs);
+  }
+
+  // And back, from wherever the focus went.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_D,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(current(), u"tsBrowser"_qs);
+  QVERIFY(tabs->isHidden());
+  QVERIFY(form->wbMainBrowser->isVisible());
+}
+
+void TestFormMain::queuedPagesInDebugModeOnlyReachTheLog()
+{
+  TFormMain::Config config = formConfig(*env_);
+  config.options.debug = true;
+  auto form = std::make_unique<TFormMain>(config);
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  QTRY_VERIFY(form->programInitialized());
+  // Paused, so the worker does not try the pages (a failure there is a message of its own).
+  form->pipeline()->flags().setQueuePaused(true);
+  const QStringList pages{kNowhere + u"/photos/a/?page=2"_qs, kNowhere + u"/photos/a/?page=3"_qs};
+  QVERIFY(form->panelMessages->isHidden());
+  // What queued them went through the window at once: a message would have shown the panel by now.
+  QCOMPARE(form->pipeline()->QueueListingPages(form->queueList(), pages, 0, QString(), QString()), 2);
+  QVERIFY(form->panelMessages->isHidden());
+  QFile log(env_->dataFolder() + ExeName() + u".log"_qs);
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  const QByteArray bytes = log.readAll();
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+  QVERIFY2(text.contains(u"queing: "_qs + pages[1]), qPrintable(text));
 }
 
 void TestFormMain::closingWithQueuedWorkAsksNothingAndKeepsSessionFiles()

@@ -15,6 +15,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <cstring>
@@ -43,6 +44,7 @@ private slots:
   void noinstallNoticeOncePerProcess();
   void transferSkipsFoldersOutsideOptAndDevelopmentFolders_data();
   void transferSkipsFoldersOutsideOptAndDevelopmentFolders();
+  void handOverIsAnsweredAfterTheWindowWasShown_data();
   void handOverIsAnsweredAfterTheWindowWasShown();
   void handOverWithoutRunningCopyFailsAtOnce();
   void staleSocketIsReplacedOnlyByTheMutexHolder();
@@ -284,8 +286,18 @@ void TestStartup::transferSkipsFoldersOutsideOptAndDevelopmentFolders()
   QVERIFY(QFile::exists(t.programFolder + u"pictavo.ini"_qs));
 }
 
+void TestStartup::handOverIsAnsweredAfterTheWindowWasShown_data()
+{
+  QTest::addColumn<int>("busyMs");
+  QTest::newRow("the copy answers at once") << 0;
+  // A long step on the running copy's GUI thread keeps its event loop from the hand-over: the second
+  // start waits for it instead of giving up.
+  QTest::newRow("the copy is busy for 2 s") << 2000;
+}
+
 void TestStartup::handOverIsAnsweredAfterTheWindowWasShown()
 {
+  QFETCH(int, busyMs);
   ShellTestEnv env;
   InstanceServer server;
   QVERIFY(server.listen(true));
@@ -294,9 +306,12 @@ void TestStartup::handOverIsAnsweredAfterTheWindowWasShown()
   std::atomic<int> result{-1};
   QElapsedTimer clock;
   clock.start();
-  std::thread second([&] { result = HandOverToRunningInstance(5000) ? 1 : 0; });
-  QTRY_VERIFY_WITH_TIMEOUT(result != -1, 10000);
+  std::thread second([&] { result = HandOverToRunningInstance() ? 1 : 0; });
+  QThread::msleep(busyMs);
+  const int whileBusy = result.load();
+  QTRY_VERIFY_WITH_TIMEOUT(result != -1, 2 * kHandOverWaitMs);
   second.join();
+  QCOMPARE(whileBusy, -1); // still waiting, not given up
   QCOMPARE(result.load(), 1);
   QCOMPARE(shown, 1);
   qInfo("hand-over answered in %lld ms", clock.elapsed());
@@ -306,6 +321,11 @@ void TestStartup::handOverWithoutRunningCopyFailsAtOnce()
 {
   ShellTestEnv env;
   QVERIFY(!HandOverToRunningInstance(1000));
+  // The long wait for a busy copy is no wait when there is no copy at all.
+  QElapsedTimer clock;
+  clock.start();
+  QVERIFY(!HandOverToRunningInstance());
+  QVERIFY(clock.elapsed() < kHandOverWaitMs);
 }
 
 void TestStartup::staleSocketIsReplacedOnlyByTheMutexHolder()

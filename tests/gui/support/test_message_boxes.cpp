@@ -1,5 +1,5 @@
-// The message boxes behind ShowInfo, ShowError and MessageDialog: every request reaches the presenter
-// on the GUI thread, from any thread, with the caller getting the answer; a worker's request never
+// The message boxes behind ShowInfo, ShowError, MessageDialog and MessageBoxText: every request reaches the
+// presenter on the GUI thread, from any thread, with the caller getting the answer; a worker's request never
 // holds it up once the program is closing.
 
 #include "support/message_boxes.h"
@@ -57,11 +57,15 @@ private slots:
     QFETCH(bool, fromWorker);
     answer_ = QMessageBox::Yes;
     QMessageBox::StandardButton dialogAnswer = QMessageBox::NoButton;
+    QMessageBox::StandardButton textAnswer = QMessageBox::NoButton;
     auto calls = [&] {
       ShowInfo(QStringLiteral("exception destroy1"));
       ShowError(QStringLiteral("Page url could not be submitted"));
       dialogAnswer = MessageDialog(QStringLiteral("Are you sure you want to stop downloading 3 images?"),
                                    DialogKind::Confirmation, QMessageBox::Yes | QMessageBox::No);
+      textAnswer = MessageBoxText(nullptr, QStringLiteral("Click OK to restart the program as an administrator."),
+                                  QStringLiteral("Pictavo"), QMessageBox::Ok | QMessageBox::Cancel,
+                                  DialogKind::Warning);
     };
     if (fromWorker) {
       std::atomic<bool> done{false};
@@ -75,7 +79,7 @@ private slots:
     } else {
       calls();
     }
-    QCOMPARE(seen_.size(), 3);
+    QCOMPARE(seen_.size(), 4);
     QCOMPARE(seen_[0].kind, DialogKind::Information);
     QCOMPARE(seen_[0].text, QStringLiteral("exception destroy1"));
     QCOMPARE(seen_[1].kind, DialogKind::Error);
@@ -84,9 +88,14 @@ private slots:
     QCOMPARE(seen_[0].title, QString());
     QCOMPARE(seen_[1].title, QString());
     QCOMPARE(seen_[2].title, QStringLiteral("Confirm"));
+    // MessageBoxText: the caller's own title, buttons and icon.
+    QCOMPARE(seen_[3].kind, DialogKind::Warning);
+    QCOMPARE(seen_[3].title, QStringLiteral("Pictavo"));
+    QCOMPARE(seen_[3].buttons, QMessageBox::Ok | QMessageBox::Cancel);
     for (const Seen &s : seen_)
       QVERIFY(s.onGuiThread);
     QCOMPARE(dialogAnswer, QMessageBox::Yes);
+    QCOMPARE(textAnswer, QMessageBox::Yes);
   }
 
   void workerStopsWaitingWhenClosing()
@@ -130,6 +139,9 @@ private slots:
       return QMessageBox::Ok;
     });
     ShowErrorOn(&owner, QStringLiteral("x"));
+    QCOMPARE(seenOwner, &owner);
+    seenOwner = nullptr;
+    MessageBoxText(&owner, QStringLiteral("y"), QStringLiteral("Pictavo"));
     QCOMPARE(seenOwner, &owner);
   }
 

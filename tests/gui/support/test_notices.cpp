@@ -1,11 +1,12 @@
 // Fading notices: they stack without overlap at the bottom right, never take the focus, fade and free
 // their slot; Alert writes to the pending-alerts file instead while a full-screen program is in front;
-// the balloon notice's window reports a click.
+// the balloon notice's window reports a click; hints stay up 15 seconds.
 
 #include "platform/program_folders.h"
 #include "support/alerts.h"
 #include "support/balloon_notice.h"
 #include "support/fading_popup.h"
+#include "support/hint_display_time.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,10 +14,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace pictavo;
 
@@ -209,6 +212,35 @@ private slots:
     QVERIFY(!balloon.isShowing());
     QTRY_VERIFY(!w);
     QCOMPARE(clicked.count(), 1);
+  }
+
+  void hintsStayUpFifteenSeconds_data()
+  {
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Qt's default") << -1 << kHintDisplayTimeMs;
+    QTest::newRow("a control's own time") << 3000 << 3000;
+  }
+
+  void hintsStayUpFifteenSeconds()
+  {
+    QFETCH(int, own);
+    QFETCH(int, expected);
+    SetHintDisplayTime(qApp);
+    QWidget window;
+    window.resize(200, 100);
+    auto *button = new QPushButton(QStringLiteral("Go"), &window);
+    button->setToolTip(QStringLiteral("Open this address"));
+    button->setToolTipDuration(own);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The mouse comes to rest over the button.
+    QTest::mouseMove(&window, QPoint(150, 80));
+    QTest::mouseMove(button, button->rect().center());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Open this address"));
+    QCOMPARE(button->toolTipDuration(), expected);
+    QToolTip::hideText();
   }
 };
 
