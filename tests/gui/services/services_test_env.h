@@ -1,0 +1,68 @@
+#pragma once
+// What the service window tests share: a private temp folder ($TMPDIR, where downloads go), a data
+// folder, message boxes answered and recorded, and the shell launcher recording what would start
+// (a restart, pkexec) instead of starting it.
+
+#include "platform/shell_commands.h"
+#include "support/message_boxes.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace pictavo {
+
+class ServicesTestEnv {
+public:
+  struct Started {
+    QString program;
+    QStringList args;
+  };
+
+  ServicesTestEnv()
+  {
+    QDir().mkpath(path(QStringLiteral("tmp")));
+    QDir().mkpath(path(QStringLiteral("data")));
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+    SetMessageBoxPresenter([this](const MessageBoxRequest &r) {
+      asked << r.text;
+      return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+    });
+    ShellLauncher launcher;
+    launcher.startDetached = [this](const QString &program, const QStringList &args, const QString &) -> qint64 {
+      started << Started{program, args};
+      return 4242;
+    };
+    launcher.showItems = [](const QStringList &) { return true; };
+    launcher.run = [this](const QString &program, const QStringList &args) {
+      ran << Started{program, args};
+      return elevatedRun ? elevatedRun(args) : -1;
+    };
+    previousLauncher_ = SetShellLauncher(launcher);
+  }
+  ~ServicesTestEnv()
+  {
+    SetMessageBoxPresenter({});
+    SetShellLauncher(previousLauncher_);
+  }
+
+  QString path(const QString &name) const { return dir_.filePath(name); }
+  QString data() const { return path(QStringLiteral("data")) + u'/'; }
+  QString tmp() const { return path(QStringLiteral("tmp")) + u'/'; }
+
+  // Message boxes: their texts, and the answers to give, in order (OK once they run out).
+  QStringList asked;
+  QList<QMessageBox::StandardButton> answers;
+  // Programs started detached, and programs run and waited for.
+  QList<Started> started;
+  QList<Started> ran;
+  // What a run of pkexec does here (its arguments after "pkexec"); none: pkexec cannot be started.
+  std::function<int(const QStringList &args)> elevatedRun;
+
+private:
+  QTemporaryDir dir_;
+  ShellLauncher previousLauncher_;
+};
+
+} // namespace pictavo
