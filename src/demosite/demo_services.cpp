@@ -1,6 +1,7 @@
 // The maker's services: page reports, ratings, feedback, crash reports and the update check.
 // Every request is recorded before it is answered.
 
+#include "demo_pictures.h"
 #include "demo_site_state.h"
 
 #include "services/bundle_archive.h"
@@ -28,15 +29,17 @@ QString packagePath(const DemoSite::State &s)
 }
 
 // A bundle as the packaging makes it, in small: the folder "pictavo" with a program that says which
-// build it is, and the manifest.
+// build it is, an icon (one of the demo pictures) and the manifest.
 QByteArray demoPackage(const QString &version, int build)
 {
   const QByteArray program = QStringLiteral("#!/bin/sh\necho \"Pictavo %1 build:%2 (the demo site's update)\"\n")
                                  .arg(version)
                                  .arg(build)
                                  .toUtf8();
-  return PackBundleArchive({{QStringLiteral("pictavo/pictavo"), program, true},
-                            {QStringLiteral("pictavo/pictavo.manifest"), "pictavo\npictavo.manifest\n", false}});
+  return PackBundleArchive(
+      {{QStringLiteral("pictavo/pictavo"), program, true},
+       {QStringLiteral("pictavo/icons/pictavo.jpg"), demoPictureBytes(demoCatalogue().pictures.first(), QStringLiteral("m")), false},
+       {QStringLiteral("pictavo/pictavo.manifest"), "pictavo\nicons/pictavo.jpg\npictavo.manifest\n", false}});
 }
 
 // Under the state's lock.

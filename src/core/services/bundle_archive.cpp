@@ -53,6 +53,8 @@ QByteArray PackBundleArchive(const QList<ArchiveFile> &files)
     return {};
   // No time in the gzip header either: the same files always give the same bytes (and checksum).
   archive_write_set_options(a.get(), "gzip:!timestamp");
+  // No padding of the compressed stream to tape blocks of 10 KiB.
+  archive_write_set_bytes_in_last_block(a.get(), 1);
   if (archive_write_open(a.get(), &out, nullptr, appendToBytes, nullptr) != ARCHIVE_OK)
     return {};
   for (const ArchiveFile &f : files) {
