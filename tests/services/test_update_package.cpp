@@ -64,20 +64,6 @@ QByteArray rawArchive(const QList<RawEntry> &entries)
   return out;
 }
 
-QByteArray readAll(const QString &path)
-{
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
 const QByteArray kNewProgram = "#!/bin/sh\necho new\n";
 
 QByteArray newBundle()
@@ -148,7 +134,7 @@ void TestUpdatePackage::verificationDeletesABadPackage()
   QFETCH(QString, sha256);
   QFETCH(QString, message);
   const QString path = tmp_.filePath(u"download/pictavo-update.tar.gz"_qs);
-  writeFile(path, newBundle());
+  WriteBytesFile(path, newBundle());
   const QString wrong = VerifyUpdatePackage(path, size, sha256);
   if (message.isEmpty()) {
     QCOMPARE(wrong, QString());
@@ -166,8 +152,8 @@ void TestUpdatePackage::packedBundleUnpacksAsItWas()
   QCOMPARE(newBundle(), bytes); // no time stamps: the same files, the same bytes
   QTemporaryDir into;
   QCOMPARE(UnpackBundleArchive(bytes, into.path()), QString());
-  QCOMPARE(readAll(into.filePath(u"pictavo/pictavo"_qs)), kNewProgram);
-  QCOMPARE(readAll(into.filePath(u"pictavo/icons/pictavo-48.png"_qs)), QByteArray("png bytes"));
+  QCOMPARE(ReadBytesFile(into.filePath(u"pictavo/pictavo"_qs)), kNewProgram);
+  QCOMPARE(ReadBytesFile(into.filePath(u"pictavo/icons/pictavo-48.png"_qs)), QByteArray("png bytes"));
   QCOMPARE(QFileInfo(into.filePath(u"pictavo/pictavo"_qs)).permissions() & 0x7777, QFile::Permissions(0x7755));
   QCOMPARE(QFileInfo(into.filePath(u"pictavo/pictavo.manifest"_qs)).permissions() & 0x7777,
            QFile::Permissions(0x6644));
@@ -210,21 +196,21 @@ void TestUpdatePackage::installReplacesTheBundleFiles()
 {
   QTemporaryDir install;
   const QString folder = install.path() + u'/';
-  writeFile(folder + u"pictavo"_qs, "#!/bin/sh\necho old\n");
-  writeFile(folder + u"pictavo.manifest"_qs, "pictavo\npictavo.manifest\n");
-  writeFile(folder + u"pictavo.ini"_qs, "the user's settings");
+  WriteBytesFile(folder + u"pictavo"_qs, "#!/bin/sh\necho old\n");
+  WriteBytesFile(folder + u"pictavo.manifest"_qs, "pictavo\npictavo.manifest\n");
+  WriteBytesFile(folder + u"pictavo.ini"_qs, "the user's settings");
   // A running program keeps reading its old file: the new one takes the name, the old one lives on.
   QFile running(folder + u"pictavo"_qs);
   QVERIFY(running.open(QIODevice::ReadOnly));
 
   const QByteArray bytes = newBundle();
   const QString package = tmp_.filePath(u"pictavo-update.tar.gz"_qs);
-  writeFile(package, bytes);
+  WriteBytesFile(package, bytes);
   QCOMPARE(InstallUpdatePackage({package, BytesSha256(bytes).toUpper(), folder}), QString());
-  QCOMPARE(readAll(folder + u"pictavo"_qs), kNewProgram);
+  QCOMPARE(ReadBytesFile(folder + u"pictavo"_qs), kNewProgram);
   QVERIFY(QFileInfo(folder + u"pictavo"_qs).isExecutable());
-  QCOMPARE(readAll(folder + u"icons/pictavo-48.png"_qs), QByteArray("png bytes"));
-  QCOMPARE(readAll(folder + u"pictavo.ini"_qs), QByteArray("the user's settings"));
+  QCOMPARE(ReadBytesFile(folder + u"icons/pictavo-48.png"_qs), QByteArray("png bytes"));
+  QCOMPARE(ReadBytesFile(folder + u"pictavo.ini"_qs), QByteArray("the user's settings"));
   QCOMPARE(running.readAll(), QByteArray("#!/bin/sh\necho old\n"));
   // The unpacked copy is gone from the temp folder; the package stays for the marker's clean-up.
   QCOMPARE(QDir(tmp_.filePath(u"tmp"_qs)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(u"update-"_qs),
@@ -254,12 +240,12 @@ void TestUpdatePackage::installRefusals()
   QFETCH(QString, message);
   QTemporaryDir install;
   const QString folder = install.path() + u'/';
-  writeFile(folder + u"pictavo"_qs, "old");
+  WriteBytesFile(folder + u"pictavo"_qs, "old");
   const QString package = tmp_.filePath(u"refused.tar.gz"_qs);
-  writeFile(package, bytes);
+  WriteBytesFile(package, bytes);
   const QString wrong = InstallUpdatePackage({package, sha256 == u"*" ? BytesSha256(bytes) : sha256, folder});
   QVERIFY2(wrong.contains(message), qPrintable(wrong));
-  QCOMPARE(readAll(folder + u"pictavo"_qs), QByteArray("old"));
+  QCOMPARE(ReadBytesFile(folder + u"pictavo"_qs), QByteArray("old"));
   QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"pictavo"_qs});
 }
 
@@ -285,7 +271,7 @@ void TestUpdatePackage::markerCleanUpAtStart()
 
   // The package it names goes, then the marker.
   const QString package = tmp_.filePath(u"old-update.tar.gz"_qs);
-  writeFile(package, "bytes");
+  WriteBytesFile(package, "bytes");
   QVERIFY(WriteUpdateMarker(data.path(), package));
   QCOMPARE(ReadTextFile(marker).trimmed(), package);
   QVERIFY(CleanUpAfterUpdate(data.path()));
@@ -301,7 +287,7 @@ void TestUpdatePackage::markerCleanUpAtStart()
   // One that cannot be deleted (a folder with something in it stands for a file held elsewhere):
   // tried again until the time is up, reported, and the marker goes all the same.
   const QString stuck = tmp_.filePath(u"stuck"_qs);
-  writeFile(stuck + u"/inside"_qs, "x");
+  WriteBytesFile(stuck + u"/inside"_qs, "x");
   QVERIFY(WriteUpdateMarker(data.path(), stuck));
   QElapsedTimer clock;
   clock.start();

@@ -1,6 +1,7 @@
 #include "services/form_feedback.h"
 
 #include "services/service_transfer.h"
+#include "support/control_helpers.h"
 #include "support/message_boxes.h"
 #include "support/text_search.h"
 #include "widgets/page_control.h"
@@ -18,17 +19,6 @@
 #include <QVBoxLayout>
 
 namespace pictavo {
-namespace {
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-  auto *b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAccessibleName(caption);
-  return b;
-}
-
-} // namespace
 
 TFormFeedback::TFormFeedback(FeedbackSettings settings, QWidget *parent)
     : QDialog(parent), settings_(std::move(settings))
@@ -96,10 +86,9 @@ QWidget *TFormFeedback::buildFormPage(QWidget *sheet)
   labelSpinner_->setObjectName(QStringLiteral("labelSpinner"));
   labelSpinner_->setAccessibleName(QStringLiteral("Sending"));
   labelSpinner_->hide();
-  bSend_ = makeButton(QStringLiteral("bSend"), QStringLiteral("Send"), sheet);
+  bSend_ = MakeButton(QStringLiteral("bSend"), QStringLiteral("Send"), sheet);
   bSend_->setDefault(true);
-  bClose_ = makeButton(QStringLiteral("bClose"), QStringLiteral("Close"), sheet);
-  bClose_->setAutoDefault(false);
+  bClose_ = MakeButton(QStringLiteral("bClose"), QStringLiteral("Close"), sheet);
   connect(bSend_, &QPushButton::clicked, this, &TFormFeedback::bSendClick);
   connect(bClose_, &QPushButton::clicked, this, &TFormFeedback::bCloseClick);
   row->addWidget(labelSending_);
@@ -125,10 +114,10 @@ QWidget *TFormFeedback::buildThanksPage(QWidget *sheet)
   v->addWidget(new QLabel(QStringLiteral("Orvane Software"), sheet), 0, Qt::AlignCenter);
   v->addStretch(1);
   auto *row = new QHBoxLayout;
-  bBack_ = makeButton(QStringLiteral("bBack"), QStringLiteral("<< Back"), sheet);
+  bBack_ = MakeButton(QStringLiteral("bBack"), QStringLiteral("<< Back"), sheet);
   bBack_->setAccessibleName(QStringLiteral("Back"));
-  bCloseThanks_ = makeButton(QStringLiteral("bCloseThanks"), QStringLiteral("Close"), sheet);
-  bCloseThanks_->setAutoDefault(false);
+  bBack_->setDefault(true);
+  bCloseThanks_ = MakeButton(QStringLiteral("bCloseThanks"), QStringLiteral("Close"), sheet);
   connect(bBack_, &QPushButton::clicked, this, &TFormFeedback::bBackClick);
   connect(bCloseThanks_, &QPushButton::clicked, this, &QWidget::close);
   row->addStretch(1);

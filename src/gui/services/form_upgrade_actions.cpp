@@ -65,7 +65,7 @@ void TFormUpgrade::RunCheck()
 {
   errorCode_ = kFine;
   // "Offline" is about reaching the maker's host; services on this machine answer all the same.
-  if (!servicesOnThisMachine() && !TIEHttp::CheckIEOnline()) {
+  if (!latestVersionUrl_.isEmpty() && !servicesOnThisMachine() && !TIEHttp::CheckIEOnline()) {
     ShowError(kOfflineMessage);
     errorCode_ = kOffline;
     close();
@@ -87,8 +87,11 @@ void TFormUpgrade::RunCheck()
   workResult_.clear();
   workError_.clear();
   workCanceled_ = false;
-  if (!responseStr_.isEmpty()) {
+  if (!responseStr_.isEmpty() || latestVersionUrl_.isEmpty()) {
+    // Without a services address nothing is asked: the check fails as an unanswered one does.
     workResult_ = responseStr_;
+    if (latestVersionUrl_.isEmpty() && responseStr_.isEmpty())
+      workError_ = QStringLiteral("No address of the maker's services is set.");
     busy_ = Busy::None;
     checkEnded();
     return;

@@ -3,6 +3,7 @@
 #include "services/form_upgrade.h"
 
 #include "services/service_transfer.h"
+#include "support/control_helpers.h"
 #include "widgets/link_label.h"
 
 #include <QGridLayout>
@@ -17,15 +18,6 @@
 
 namespace pictavo {
 namespace {
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-  auto *b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAccessibleName(caption);
-  b->setAutoDefault(false);
-  return b;
-}
 
 QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent, const QString &accessibleName = {})
 {
@@ -154,9 +146,9 @@ QWidget *TFormUpgrade::buildStatusPage()
   connect(linkManualDownload_, &TLinkLabel::clicked, this, &TFormUpgrade::linkManualDownloadClick);
   v->addWidget(linkManualDownload_);
 
-  bDownload_ = makeButton(QStringLiteral("bDownload"), QStringLiteral("Download"), page);
+  bDownload_ = MakeButton(QStringLiteral("bDownload"), QStringLiteral("Download"), page);
   bDownload_->hide();
-  bClose_ = makeButton(QStringLiteral("bClose"), QStringLiteral("Close"), page);
+  bClose_ = MakeButton(QStringLiteral("bClose"), QStringLiteral("Close"), page);
   connect(bDownload_, &QPushButton::clicked, this, &TFormUpgrade::bDownloadClick);
   connect(bClose_, &QPushButton::clicked, this, &QWidget::close);
   v->addLayout(buttonRow({bDownload_, bClose_}));
@@ -185,8 +177,8 @@ QWidget *TFormUpgrade::buildDownloadPage()
   v->addLayout(row);
   memoNotesDownload_ = makeNotes(QStringLiteral("memoNotesDownload"), page);
   v->addWidget(memoNotesDownload_, 1);
-  bCancel_ = makeButton(QStringLiteral("bCancel"), QStringLiteral("Cancel"), page);
-  bCloseDownload_ = makeButton(QStringLiteral("bCloseDownload"), QStringLiteral("Close"), page);
+  bCancel_ = MakeButton(QStringLiteral("bCancel"), QStringLiteral("Cancel"), page);
+  bCloseDownload_ = MakeButton(QStringLiteral("bCloseDownload"), QStringLiteral("Close"), page);
   connect(bCancel_, &QPushButton::clicked, this, &QWidget::close);
   connect(bCloseDownload_, &QPushButton::clicked, this, &QWidget::close);
   v->addLayout(buttonRow({bCancel_, bCloseDownload_}));
@@ -207,8 +199,8 @@ QWidget *TFormUpgrade::buildInstallPage()
   v->addWidget(memoNotesInstall_, 1);
   labelInstallStatus_ = makeLabel(QStringLiteral("labelInstallStatus"), QString(), page, QStringLiteral("Install status"));
   v->addWidget(labelInstallStatus_);
-  bInstall_ = makeButton(QStringLiteral("bInstall"), QStringLiteral("Install"), page);
-  bCloseInstall_ = makeButton(QStringLiteral("bCloseInstall"), QStringLiteral("Close"), page);
+  bInstall_ = MakeButton(QStringLiteral("bInstall"), QStringLiteral("Install"), page);
+  bCloseInstall_ = MakeButton(QStringLiteral("bCloseInstall"), QStringLiteral("Close"), page);
   connect(bInstall_, &QPushButton::clicked, this, &TFormUpgrade::bInstallClick);
   connect(bCloseInstall_, &QPushButton::clicked, this, &QWidget::close);
   v->addLayout(buttonRow({bInstall_, bCloseInstall_}));

@@ -6,12 +6,37 @@
 #include "platform/shell_commands.h"
 #include "support/message_boxes.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <functional>
 
 namespace pictavo {
+
+// The controls of a window (buttons, boxes, memos, progress bars, labels) whose accessible name is
+// empty, by object and class name; counted: how many controls were looked at.
+inline QStringList UnnamedControls(QWidget *window, int *counted)
+{
+  QStringList out;
+  for (QWidget *c : window->findChildren<QWidget *>()) {
+    const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) ||
+                         qobject_cast<QPlainTextEdit *>(c) || qobject_cast<QProgressBar *>(c) ||
+                         qobject_cast<QLabel *>(c);
+    if (!control)
+      continue;
+    ++*counted;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c);
+    if (!a || a->text(QAccessible::Name).isEmpty())
+      out << c->objectName() + u' ' + QString::fromLatin1(c->metaObject()->className());
+  }
+  return out;
+}
 
 class ServicesTestEnv {
 public:

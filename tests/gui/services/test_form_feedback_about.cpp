@@ -295,16 +295,8 @@ void TestFormFeedbackAbout::everyControlHasAnAccessibleName()
   about->show();
   int checked = 0;
   for (QWidget *window : {static_cast<QWidget *>(feedback), static_cast<QWidget *>(about)}) {
-    for (QWidget *c : window->findChildren<QWidget *>()) {
-      const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) ||
-                           qobject_cast<QPlainTextEdit *>(c) || qobject_cast<QLabel *>(c);
-      if (!control)
-        continue;
-      ++checked;
-      QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c);
-      QVERIFY(a);
-      QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(c->objectName() + u' ' + c->metaObject()->className()));
-    }
+    const QStringList unnamed = UnnamedControls(window, &checked);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
   }
   QVERIFY(checked >= 18);
   QCOMPARE(child<QLineEdit>(feedback, "edName")->accessibleName(), u"Name (optional)"_qs);

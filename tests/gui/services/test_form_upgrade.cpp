@@ -33,21 +33,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-QByteArray readAll(const QString &path)
-{
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly))
-    qFatal("cannot write %s", qPrintable(path));
-  f.write(bytes);
-}
-
 template <typename T> T *child(QWidget *w, const char *name)
 {
   return w->findChild<T *>(QString::fromLatin1(name));
@@ -124,9 +109,9 @@ void TestFormUpgrade::init()
   env_ = std::make_unique<ServicesTestEnv>();
   // An installed bundle the update replaces: an old program, its manifest and the user's settings.
   install_ = env_->path(u"opt/Orvane Software/"_qs);
-  writeFile(install_ + u"pictavo"_qs, kOldProgram);
-  writeFile(install_ + kBundleManifest, "pictavo\npictavo.manifest\n");
-  writeFile(install_ + u"pictavo.ini"_qs, "settings");
+  WriteBytesFile(install_ + u"pictavo"_qs, kOldProgram);
+  WriteBytesFile(install_ + kBundleManifest, "pictavo\npictavo.manifest\n");
+  WriteBytesFile(install_ + u"pictavo.ini"_qs, "settings");
 }
 
 void TestFormUpgrade::cleanup()
@@ -211,9 +196,9 @@ void TestFormUpgrade::newerBuildIsDownloadedCheckedAndInstalled()
   // "Install": the bundle in its place, the user's files kept, the program started again from there.
   QVERIFY(click(w, "bInstall"));
   QTRY_VERIFY_WITH_TIMEOUT(quit.size() == 1, kWaitMs);
-  QVERIFY(readAll(install_ + u"pictavo"_qs).contains("Pictavo 1.0.3 build:57 (the demo site's update)"));
+  QVERIFY(ReadBytesFile(install_ + u"pictavo"_qs).contains("Pictavo 1.0.3 build:57 (the demo site's update)"));
   QVERIFY(QFileInfo(install_ + u"pictavo"_qs).isExecutable());
-  QCOMPARE(readAll(install_ + u"pictavo.ini"_qs), QByteArray("settings"));
+  QCOMPARE(ReadBytesFile(install_ + u"pictavo.ini"_qs), QByteArray("settings"));
   QCOMPARE(env_->started.size(), 1);
   QCOMPARE(env_->started.first().program, install_ + ExeName());
   QCOMPARE(env_->started.first().args,
@@ -268,7 +253,7 @@ void TestFormUpgrade::damagedDownloadIsRefusedAndDeleted()
   QCOMPARE(QDir(QFileInfo(w->packagePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
   QVERIFY(!QFile::exists(UpdateMarkerPath(env_->data())));
   QVERIFY(!child<QPushButton>(w, "bInstall")->isVisible());
-  QCOMPARE(readAll(install_ + u"pictavo"_qs), kOldProgram);
+  QCOMPARE(ReadBytesFile(install_ + u"pictavo"_qs), kOldProgram);
   // The user may try again.
   QVERIFY(child<QPushButton>(w, "bDownload")->isVisible());
 }
@@ -329,13 +314,15 @@ void TestFormUpgrade::replyHandedInIsNotAskedAgain()
 
 void TestFormUpgrade::noVersionInTheReply_data()
 {
-  QTest::addColumn<QString>("services");
+  QTest::addColumn<QString>("services"); // empty: the demo site; "-": none
   QTest::addColumn<int>("asked");
   QTest::addColumn<QString>("message");
   QTest::newRow("a reply without a version")
       << QString() << 4 << u"Error while contacting server.\r\nDetais: \r\n\r\nPlease check your internet connection."_qs;
   QTest::newRow("nothing answers")
       << u"http://127.0.0.1:1"_qs << 0 << u"Error while contacting server.\r\nDetais: "_qs;
+  QTest::newRow("no services address")
+      << u"-"_qs << 0 << u"Error while contacting server.\r\nDetais: No address of the maker's services is set."_qs;
 }
 
 void TestFormUpgrade::noVersionInTheReply()
@@ -346,7 +333,7 @@ void TestFormUpgrade::noVersionInTheReply()
   site_.setUpdateReply("The service is down for maintenance.");
   UpdateWindowSettings s = settings();
   if (!services.isEmpty())
-    s.upgradeUrl = UpgradeUrlFor(services);
+    s.upgradeUrl = UpgradeUrlFor(services == u"-" ? QString() : services);
   TOrvaneUpgrade upgrade(s);
   upgrade.miCheckUpdatesClick();
   QPointer<TFormUpgrade> w = upgrade.windows().value(0);
@@ -415,21 +402,21 @@ void TestFormUpgrade::updateThroughPkexec()
   QVERIFY(w);
   QVERIFY(download(w));
   const QStringList expected = QStringList{ExeFilePath()} +
-                               ApplyUpdateArguments({w->packagePath(), BytesSha256(readAll(w->packagePath())), install_});
+                               ApplyUpdateArguments({w->packagePath(), BytesSha256(ReadBytesFile(w->packagePath())), install_});
   QVERIFY(click(w, "bInstall"));
   QTRY_VERIFY_WITH_TIMEOUT(!env_->ran.isEmpty(), kWaitMs);
   QCOMPARE(env_->ran.first().program, u"pkexec"_qs);
   QCOMPARE(env_->ran.first().args, expected);
   if (message.isEmpty()) {
     QTRY_COMPARE_WITH_TIMEOUT(quit.size(), 1, kWaitMs);
-    QVERIFY(readAll(install_ + u"pictavo"_qs).contains("build:57"));
+    QVERIFY(ReadBytesFile(install_ + u"pictavo"_qs).contains("build:57"));
     QCOMPARE(env_->started.size(), 1);
   } else {
     QTRY_COMPARE_WITH_TIMEOUT(env_->asked.size(), 1, kWaitMs);
     QVERIFY2(env_->asked.first().contains(message), qPrintable(env_->asked.first()));
     QCOMPARE(w->currentPageName(), u"install"_qs);
     QVERIFY(child<QPushButton>(w, "bInstall")->isEnabled());
-    QCOMPARE(readAll(install_ + u"pictavo"_qs), kOldProgram);
+    QCOMPARE(ReadBytesFile(install_ + u"pictavo"_qs), kOldProgram);
     QVERIFY(env_->started.isEmpty());
     QCOMPARE(quit.size(), 0);
   }
@@ -441,16 +428,8 @@ void TestFormUpgrade::everyControlHasAnAccessibleName()
   TFormUpgrade *w = menuCheck(upgrade);
   QVERIFY(w);
   int checked = 0;
-  for (QWidget *c : w->findChildren<QWidget *>()) {
-    const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QPlainTextEdit *>(c) ||
-                         qobject_cast<QProgressBar *>(c) || qobject_cast<QLabel *>(c);
-    if (!control)
-      continue;
-    ++checked;
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c);
-    QVERIFY(a);
-    QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(c->objectName() + u' ' + c->metaObject()->className()));
-  }
+  const QStringList unnamed = UnnamedControls(w, &checked);
+  QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
   QVERIFY(checked >= 20);
   QCOMPARE(child<QPlainTextEdit>(w, "memoNotes")->accessibleName(), u"Release notes"_qs);
   QCOMPARE(child<QLabel>(w, "labelLatestVersion")->accessibleName(), u"Latest version"_qs);
