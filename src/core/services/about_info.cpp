@@ -3,7 +3,6 @@
 #include "support/file_markers.h"
 #include "support/file_operations.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 namespace pictavo {
@@ -30,7 +29,7 @@ AboutInfo ReadAboutInfo(const QString &exeFilePath, const QString &servicesPrefi
   info.versionText = FileVersionText(exeFilePath);
   info.programDate = QStringLiteral("Program Date : ") + AboutDateText(ExeLinkDate(exeFilePath));
   info.installationDate = QStringLiteral("Installation Date : ") + AboutDateText(FileDateTime(exeFilePath));
-  info.websiteUrl = MakerWebsiteUrl(servicesPrefix, QFileInfo(exeFilePath).fileName());
+  info.websiteUrl = MakerWebsiteUrl(servicesPrefix, QStringLiteral("pictavo"));
   return info;
 }
 

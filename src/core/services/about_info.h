@@ -20,7 +20,8 @@ struct AboutInfo {
 // "dd/MMM/yy hh:nn:ss" with English month names, in local time: 06/May/10 14:03:09.
 QString AboutDateText(const QDateTime &t);
 
-// The maker's website is the host of its services: servicesPrefix + "/?ref=" + programId.
+// The maker's website is the host of its services: servicesPrefix + "/?ref=" + programId ("pictavo"
+// in the About window).
 QString MakerWebsiteUrl(const QString &servicesPrefix, const QString &programId);
 
 AboutInfo ReadAboutInfo(const QString &exeFilePath, const QString &servicesPrefix);

@@ -274,7 +274,7 @@ void TestFormFeedbackAbout::aboutShowsTheVersion()
   QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(env_->started.size(), 2);
   QCOMPARE(env_->started[0].program, u"xdg-open"_qs);
-  QCOMPARE(env_->started[0].args, QStringList{site_.servicesPrefix() + u"/?ref="_qs + QFileInfo(exe).fileName()});
+  QCOMPARE(env_->started[0].args, QStringList{site_.servicesPrefix() + u"/?ref=pictavo"_qs});
   QCOMPARE(env_->started[1].args, QStringList{env_->data()});
 
   QTest::keyClick(w, Qt::Key_Escape);
