@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
-  libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev
+  libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev libarchive-dev
   libbenchmark-dev
   help2man bash-completion
   fonts-dejavu-core

@@ -1,7 +1,11 @@
 // The maker's services: page reports, ratings, feedback, crash reports and the update check.
 // Every request is recorded before it is answered.
 
+#include "demo_pictures.h"
 #include "demo_site_state.h"
+
+#include "services/bundle_archive.h"
+#include "services/update_package.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,15 +23,50 @@ DemoReply text(const QByteArray &body)
   return r;
 }
 
-QByteArray updateReply(const DemoSite::State &s, const DemoPageContext &ctx)
+QString packagePath(const DemoSite::State &s)
 {
+  return QStringLiteral("/downloads/pictavo-update-%1.tar.gz").arg(s.latestBuild);
+}
+
+// A bundle as the packaging makes it, in small: the folder "pictavo" with a program that says which
+// build it is, an icon (one of the demo pictures) and the manifest.
+QByteArray demoPackage(const QString &version, int build)
+{
+  const QByteArray program = QStringLiteral("#!/bin/sh\necho \"Pictavo %1 build:%2 (the demo site's update)\"\n")
+                                 .arg(version)
+                                 .arg(build)
+                                 .toUtf8();
+  return PackBundleArchive(
+      {{QStringLiteral("pictavo/pictavo"), program, true},
+       {QStringLiteral("pictavo/icons/pictavo.jpg"), demoPictureBytes(demoCatalogue().pictures.first(), QStringLiteral("m")), false},
+       {QStringLiteral("pictavo/pictavo.manifest"), "pictavo\nicons/pictavo.jpg\npictavo.manifest\n", false}});
+}
+
+// Under the state's lock.
+const QByteArray &updatePackage(DemoSite::State &s)
+{
+  if (!s.updatePackage.isEmpty())
+    return s.updatePackage;
+  const QString key = s.latestVersion + u' ' + QString::number(s.latestBuild);
+  if (s.generatedPackageKey != key) {
+    s.generatedPackage = demoPackage(s.latestVersion, s.latestBuild);
+    s.generatedPackageKey = key;
+  }
+  return s.generatedPackage;
+}
+
+QByteArray updateReply(DemoSite::State &s, const DemoPageContext &ctx)
+{
+  const QByteArray &package = updatePackage(s);
   const QString lines[] = {
     QStringLiteral("[latest version]"),
     QStringLiteral("%1 build:%2").arg(s.latestVersion).arg(s.latestBuild),
     QStringLiteral("[size]"),
-    QLocale(QLocale::English).toString(s.installerSize),
+    QLocale(QLocale::English).toString(package.size()),
     QStringLiteral("[url]"),
-    QStringLiteral("%1/downloads/pictavo-setup-%2.bin").arg(ctx.servicesPrefix).arg(s.latestBuild),
+    ctx.servicesPrefix + packagePath(s),
+    QStringLiteral("[sha256]"),
+    BytesSha256(package),
     QStringLiteral("[release notes]"),
     QStringLiteral("Build %1 of the demo update.").arg(s.latestBuild),
     QStringLiteral("- Faster thumbnails"),
@@ -37,19 +76,6 @@ QByteArray updateReply(const DemoSite::State &s, const DemoPageContext &ctx)
   for (const QString &l : lines)
     out += l + QStringLiteral("\r\n");
   return out.toUtf8();
-}
-
-QByteArray installerBytes(qint64 size)
-{
-  QByteArray out(size, Qt::Uninitialized);
-  quint32 x = 2463534242u;
-  for (qint64 i = 0; i < size; ++i) {  // xorshift: same bytes every time
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    out[i] = char(x & 0xff);
-  }
-  return out;
 }
 
 QByteArray receivedJson(const QList<DemoReceivedRequest> &list)
@@ -106,14 +132,15 @@ DemoReply demoRouteServices(const DemoRequest &r, DemoSite::State &s, const Demo
     return text(s.feedbackReply);
   if (p == u"/CheckUpdates.aspx")
     return text(s.updateReply.isEmpty() ? updateReply(s, ctx) : s.updateReply);
-  if (p == QStringLiteral("/downloads/pictavo-setup-%1.bin").arg(s.latestBuild)) {
-    const qint64 size = s.installerSize;
-    lock.unlock();
+  if (p == packagePath(s)) {
     DemoReply reply;
-    reply.contentType = "application/octet-stream";
-    reply.body = installerBytes(size);
+    reply.contentType = "application/gzip";
+    reply.body = updatePackage(s);
     return reply;
   }
+  if (p == u"/")
+    return DemoReply::html(QStringLiteral("<html><head><title>Orvane Software</title></head><body><h1>Orvane "
+                                          "Software</h1><p>The maker's site on the demo services host.</p></body></html>\n"));
   return DemoReply::notFound(QStringLiteral("No such service."));
 }
 

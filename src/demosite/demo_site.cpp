@@ -139,6 +139,7 @@ DemoFault DemoFault::wrongLength(qint64 extraBytes)
 DemoFault DemoFault::noLength() { DemoFault f; f.kind = Kind::NoLength; return f; }
 DemoFault DemoFault::notFound() { DemoFault f; f.kind = Kind::NotFound; return f; }
 DemoFault DemoFault::gzipUnlabelled() { DemoFault f; f.kind = Kind::GzipUnlabelled; return f; }
+DemoFault DemoFault::corrupt() { DemoFault f; f.kind = Kind::Corrupt; return f; }
 
 DemoFault DemoFault::redirect(const QString &location)
 {
@@ -199,6 +200,13 @@ void writeFaultyReply(DemoSite::State &s, const DemoFault &fault, DemoReply repl
       sink.write(packed->data() + offset, length);
       return true;
     });
+    return;
+  }
+  case Kind::Corrupt: {
+    DemoReply changed = reply;
+    if (!changed.body.isEmpty())
+      changed.body[changed.body.size() / 2] = char(changed.body.at(changed.body.size() / 2) ^ 0x5a);
+    writeReply(changed, res);
     return;
   }
   case Kind::WrongLength: {
@@ -419,10 +427,10 @@ void DemoSite::setLatestBuild(int build, const QString &version)
   d->latestVersion = version;
 }
 
-void DemoSite::setInstallerSize(qint64 bytes)
+void DemoSite::setUpdatePackage(const QByteArray &package)
 {
   std::lock_guard lock(d->mutex);
-  d->installerSize = qMax<qint64>(0, bytes);
+  d->updatePackage = package;
 }
 
 void DemoSite::setUpdateReply(const QByteArray &reply)

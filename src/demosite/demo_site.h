@@ -35,7 +35,7 @@ struct DemoReceivedRequest {
 
 // A misbehaviour attached to one path (any host, query ignored).
 struct DemoFault {
-  enum class Kind { FailTimes, Slow, WrongLength, NoLength, NotFound, Redirect, GzipUnlabelled };
+  enum class Kind { FailTimes, Slow, WrongLength, NoLength, NotFound, Redirect, GzipUnlabelled, Corrupt };
   Kind kind = Kind::NotFound;
   int times = 0;            // FailTimes: failing replies before the real one
   int status = 500;         // FailTimes: status of a failing reply (503 and 429 ask to slow down)
@@ -55,6 +55,8 @@ struct DemoFault {
   static DemoFault notFound();
   static DemoFault redirect(const QString &location);
   static DemoFault gzipUnlabelled();
+  // The real body with one byte in its middle changed: same length, other bytes.
+  static DemoFault corrupt();
 };
 
 class DemoSite {
@@ -87,9 +89,12 @@ public:
   // Requests seen for a path on any host (faulty replies included).
   int hits(const QString &path) const;
 
-  // Update service reply: "[latest version]" holds "<version> build:<build>".
+  // Update service reply: "[latest version]" holds "<version> build:<build>"; "[size]", "[url]" and
+  // "[sha256]" describe the update package served at /downloads/pictavo-update-<build>.tar.gz.
   void setLatestBuild(int build, const QString &version = QStringLiteral("1.0.3"));
-  void setInstallerSize(qint64 bytes);
+  // The package's bytes (a .tar.gz bundle); empty restores the generated one, a bundle whose
+  // program is a small script naming the latest build.
+  void setUpdatePackage(const QByteArray &package);
   // Replaces the whole reply of the update service; empty restores the generated one.
   void setUpdateReply(const QByteArray &reply);
   // Reply of the feedback service ("feedback_ok" by default).

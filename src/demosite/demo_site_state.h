@@ -38,7 +38,9 @@ struct DemoSite::State {
   QHash<QString, int> hits;
   int latestBuild = 57;
   QString latestVersion = QStringLiteral("1.0.3");
-  qint64 installerSize = 2500000;
+  QByteArray updatePackage;        // set by the owner; empty: the generated one
+  QByteArray generatedPackage;     // for generatedPackageKey (version and build)
+  QString generatedPackageKey;
   QByteArray updateReply;
   QByteArray feedbackReply = "feedback_ok";
 

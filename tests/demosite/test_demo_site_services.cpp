@@ -3,11 +3,15 @@
 
 #include "demo_http.h"
 #include "demo_site.h"
+#include "services/bundle_archive.h"
+#include "services/update_package.h"
 #include "support/ini_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <thread>
@@ -109,14 +113,21 @@ void TestDemoSiteServices::updateCheck()
   QCOMPARE(f.status, 200);
   QStringList lines = QString::fromUtf8(f.body).split(QStringLiteral("\r\n"));
   QCOMPARE(ReadIniSectionText(lines, QStringLiteral("latest version"), false), QStringLiteral("1.0.3 build:57"));
-  QCOMPARE(ReadIniSectionText(lines, QStringLiteral("size"), false), QStringLiteral("2,500,000"));
   QVERIFY(ReadIniSectionText(lines, QStringLiteral("release notes"), false).contains(u'\n'));
   const QString url = ReadIniSectionText(lines, QStringLiteral("url"), false);
   QVERIFY2(url.startsWith(site.servicesPrefix() + QStringLiteral("/downloads/")), qPrintable(url));
-  const Fetched installer = demoGet(site.port(), kServices, url.mid(site.servicesPrefix().size()));
-  QCOMPARE(installer.status, 200);
-  QCOMPARE(installer.body.size(), 2500000);
-  QCOMPARE(demoGet(site.port(), kServices, url.mid(site.servicesPrefix().size())).body, installer.body);
+
+  // The package is a real bundle, described by the reply: its size (thousands grouped) and SHA-256.
+  const Fetched package = demoGet(site.port(), kServices, url.mid(site.servicesPrefix().size()));
+  QCOMPARE(package.status, 200);
+  QCOMPARE(ReadIniSectionText(lines, QStringLiteral("size"), false),
+           QLocale(QLocale::English).toString(package.body.size()));
+  QCOMPARE(ReadIniSectionText(lines, QStringLiteral("sha256"), false), BytesSha256(package.body));
+  QTemporaryDir unpacked;
+  QCOMPARE(UnpackBundleArchive(package.body, unpacked.path()), QString());
+  QVERIFY(QFileInfo(unpacked.filePath(QStringLiteral("pictavo/pictavo"))).isExecutable());
+  QVERIFY(QFile::exists(unpacked.filePath(QStringLiteral("pictavo/pictavo.manifest"))));
+  QCOMPARE(demoGet(site.port(), kServices, url.mid(site.servicesPrefix().size())).body, package.body);
 
   const QList<DemoReceivedRequest> got = site.received();
   QCOMPARE(got.size(), 3);
@@ -124,15 +135,28 @@ void TestDemoSiteServices::updateCheck()
   QCOMPARE(got[0].path, QStringLiteral("/CheckUpdates.aspx"));
   QCOMPARE(got[0].query, QStringLiteral("app=orvane_pictavo&build=1.0.0%20build:56"));
 
+  // Another build: another package at another address; the old address is gone.
   site.setLatestBuild(60, QStringLiteral("1.1.0"));
-  site.setInstallerSize(700000);
   lines = QString::fromUtf8(demoGet(site.port(), kServices, target).body).split(QStringLiteral("\r\n"));
   QCOMPARE(ReadIniSectionText(lines, QStringLiteral("latest version"), false), QStringLiteral("1.1.0 build:60"));
-  QCOMPARE(ReadIniSectionText(lines, QStringLiteral("size"), false), QStringLiteral("700,000"));
   const QString url60 = ReadIniSectionText(lines, QStringLiteral("url"), false);
-  QCOMPARE(demoGet(site.port(), kServices, url60.mid(site.servicesPrefix().size())).body.size(), 700000);
+  const QByteArray package60 = demoGet(site.port(), kServices, url60.mid(site.servicesPrefix().size())).body;
+  QCOMPARE(ReadIniSectionText(lines, QStringLiteral("sha256"), false), BytesSha256(package60));
+  QVERIFY(package60 != package.body);
   QCOMPARE(demoGet(site.port(), kServices, url.mid(site.servicesPrefix().size())).status, 404);
-  site.setInstallerSize(2500000);
+
+  // A package of the test's own making, and the fault that damages it on the way.
+  const QByteArray own = PackBundleArchive({{QStringLiteral("pictavo/pictavo"), "#!/bin/sh\n", true}});
+  site.setUpdatePackage(own);
+  lines = QString::fromUtf8(demoGet(site.port(), kServices, target).body).split(QStringLiteral("\r\n"));
+  QCOMPARE(ReadIniSectionText(lines, QStringLiteral("sha256"), false), BytesSha256(own));
+  QCOMPARE(demoGet(site.port(), kServices, url60.mid(site.servicesPrefix().size())).body, own);
+  site.setFault(url60.mid(site.servicesPrefix().size()), DemoFault::corrupt());
+  const QByteArray damaged = demoGet(site.port(), kServices, url60.mid(site.servicesPrefix().size())).body;
+  QCOMPARE(damaged.size(), own.size());
+  QVERIFY(damaged != own);
+  site.clearFaults();
+  site.setUpdatePackage({});
 }
 
 void TestDemoSiteServices::updateReplyReplaced()

@@ -50,6 +50,7 @@ private:
   QList<QStringList> shownItems_;
   bool fileManagerAnswers_ = true;
   bool startSucceeds_ = true;
+  int runExitCode_ = 0; // what a program run and waited for gives; -1: it could not start
   ShellLauncher previousLauncher_;
   MessageHandler previousMessages_;
   QStringList messages_;
@@ -68,6 +69,10 @@ void TestShellCommands::initTestCase()
       [this](const QStringList &paths) {
         shownItems_.append(paths);
         return fileManagerAnswers_;
+      },
+      [this](const QString &program, const QStringList &args) {
+        started_.append({program, args, QString()});
+        return runExitCode_;
       }});
   previousMessages_ = SetMessageHandler([this](MessageKind, const QString &t) { messages_.append(t); });
 }
@@ -85,6 +90,7 @@ void TestShellCommands::init()
   messages_.clear();
   fileManagerAnswers_ = true;
   startSucceeds_ = true;
+  runExitCode_ = 0;
   QFile::remove(root_.filePath(u"home/data/Orvane Software/QuillonPath.ini"_qs));
   QFile::remove(root_.filePath(u"home/config/Orvane Software/QuillonPath.ini"_qs));
 }
@@ -166,6 +172,16 @@ void TestShellCommands::runElevatedUsesPkexec()
   QCOMPARE(started_[0].program, u"pkexec"_qs);
   QCOMPARE(started_[0].args, QStringList({"/opt/Orvane Software/pictavo", "uninstall"}));
   QCOMPARE(RunElevated(u"no-such-program-anywhere-xyz"_qs), kShellNotStarted);
+
+  // Waited for: pkexec's own exit code (126: the user dismissed the question), or not started.
+  started_.clear();
+  runExitCode_ = 126;
+  QCOMPARE(RunElevatedAndWait(u"/opt/Orvane Software/pictavo"_qs, {u"apply_update=/tmp/a b.tar.gz"_qs}), 126);
+  QCOMPARE(started_[0].program, u"pkexec"_qs);
+  QCOMPARE(started_[0].args, QStringList({"/opt/Orvane Software/pictavo", "apply_update=/tmp/a b.tar.gz"}));
+  runExitCode_ = -1;
+  QCOMPARE(RunElevatedAndWait(u"/opt/Orvane Software/pictavo"_qs, {}), kShellNotStarted);
+  QCOMPARE(RunElevatedAndWait(u"no-such-program-anywhere-xyz"_qs, {}), kShellNotStarted);
 }
 
 void TestShellCommands::runCommandLineSplitsWithoutShell()

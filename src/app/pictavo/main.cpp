@@ -19,6 +19,10 @@
 #include "shell/settings_transfer.h"
 #include "shell/single_instance.h"
 #include "recognition/webengine_environment.h"
+#include "services/form_upgrade.h"
+#include "services/orvane_upgrade.h"
+#include "services/update_marker.h"
+#include "services/update_package.h"
 #include "support/message_boxes.h"
 #include "shell/startup_options.h"
 #include "support/command_line.h"
@@ -78,6 +82,30 @@ void ArmScreenshot(TFormMain &form, const QString &file)
   };
   QObject::connect(&form, &TFormMain::firstPageParsed, &form, take);
   QObject::connect(&form, &TFormMain::shown, &form, [&form, take] { QTimer::singleShot(30000, &form, take); });
+}
+
+// The Live Update window as the menu's check shows it, as a PNG; then the program closes.
+void ArmUpdateScreenshot(TFormMain &form, const QString &file)
+{
+  auto take = [&form, file](QWidget *window) {
+    static bool taken = false;
+    if (taken)
+      return;
+    taken = true;
+    const QString target = QFileInfo(file).absoluteFilePath();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const bool saved = window->grab().save(target, "PNG");
+    QTextStream(saved ? stdout : stderr) << (saved ? "screenshot saved: " : "screenshot failed: ") << target << '\n';
+    form.close();
+  };
+  QObject::connect(form.upgrade(), &TOrvaneUpgrade::windowShown, &form, [take](TFormUpgrade *w) {
+    // Painted once more at its final size before the shot.
+    QTimer::singleShot(500, w, [take, w] { take(w); });
+  });
+  QObject::connect(&form, &TFormMain::shown, &form, [&form, take] {
+    form.miCheckUpdates->trigger();
+    QTimer::singleShot(30000, &form, [&form, take] { take(&form); });
+  });
 }
 
 // The demo site's address stays in sight in the status bar, for a browser outside the program too.
@@ -145,6 +173,17 @@ int main(int argc, char **argv)
   for (int i = 1; i < argc; ++i)
     raw << QString::fromLocal8Bit(argv[i]);
   SetProgramArguments(NormaliseSwitches(raw));
+  // The update step the Live Update window runs through pkexec when the program's folder needs it:
+  // no window, no data folder, just the package put in place.
+  if (const std::optional<UpdateInstallRequest> update = ApplyUpdateRequestFromArguments()) {
+    const QString failed = InstallUpdatePackage(*update);
+    if (!failed.isEmpty()) {
+      QTextStream(stderr) << "pictavo: " << failed << Qt::endl;
+      return 1;
+    }
+    QTextStream(stdout) << "update installed in " << update->targetFolder << Qt::endl;
+    return 0;
+  }
   StartupOptions options = StartupOptions::FromArguments();
   // Paths typed by the user are taken from the start-up directory: the data folder becomes the
   // current directory soon.
@@ -180,6 +219,8 @@ int main(int argc, char **argv)
     return 0;
 
   InstallCrashReporter(DataFolder());
+  // The update package a Live Update downloaded last time.
+  CleanUpAfterUpdate(DataFolder());
 
   if (const std::optional<int> status = RunInstallerIfAsked(options))
     return *status;
@@ -213,6 +254,8 @@ int main(int argc, char **argv)
     // For this run only: the settings file keeps the user's own site.
     config.runSitePrefix = demo->sitePrefix();
     config.runServicesPrefix = demo->servicesPrefix();
+    // The demo site's update is a small script: it goes beside the data, never over the program.
+    config.updateInstallFolder = DataFolder() + QStringLiteral("demo-update/");
     // The demo site runs on this machine: no pace to keep for it.
     config.timing.pageFetchInterval = std::chrono::milliseconds(0);
     const DemoPicture &sample = demoCatalogue().pictures.first();
@@ -235,7 +278,9 @@ int main(int argc, char **argv)
                      [f = form.get(), text = options.search] { f->SearchLibraryFor(text); },
                      Qt::SingleShotConnection);
   }
-  if (!options.screenshot.isEmpty())
+  if (!options.screenshot.isEmpty() && options.screenshotWindow == u"update")
+    ArmUpdateScreenshot(*form, options.screenshot);
+  else if (!options.screenshot.isEmpty())
     ArmScreenshot(*form, options.screenshot);
   QObject::connect(form.get(), &TFormMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   form->show();

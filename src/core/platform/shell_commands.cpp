@@ -28,6 +28,16 @@ qint64 realStartDetached(const QString &program, const QStringList &args, const 
   return pid;
 }
 
+int realRun(const QString &program, const QStringList &args)
+{
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  p.start(program, args);
+  if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
+    return -1;
+  return p.exitCode();
+}
+
 bool realShowItems(const QStringList &paths)
 {
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -78,7 +88,7 @@ bool openWithDefault(const QString &target, const QString &folder = QString())
 
 } // namespace
 
-ShellLauncher DefaultShellLauncher() { return ShellLauncher{realStartDetached, realShowItems}; }
+ShellLauncher DefaultShellLauncher() { return ShellLauncher{realStartDetached, realShowItems, realRun}; }
 
 ShellLauncher SetShellLauncher(ShellLauncher replacement)
 {
@@ -86,6 +96,8 @@ ShellLauncher SetShellLauncher(ShellLauncher replacement)
     replacement.startDetached = realStartDetached;
   if (!replacement.showItems)
     replacement.showItems = realShowItems;
+  if (!replacement.run)
+    replacement.run = realRun;
   std::lock_guard lock(launcherMutex);
   ShellLauncher previous = std::move(launcher);
   launcher = std::move(replacement);
@@ -140,6 +152,17 @@ int RunElevated(const QString &program, const QString &parameters, const QString
   if (full.isEmpty())
     return kShellNotStarted;
   return asResult(start(QStringLiteral("pkexec"), QStringList{full} + QProcess::splitCommand(parameters), folder));
+}
+
+int RunElevatedAndWait(const QString &program, const QStringList &args)
+{
+  QString full = program;
+  if (!program.contains(u'/'))
+    full = QStandardPaths::findExecutable(program);
+  if (full.isEmpty())
+    return kShellNotStarted;
+  const int code = currentLauncher().run(QStringLiteral("pkexec"), QStringList{full} + args);
+  return code < 0 ? kShellNotStarted : code;
 }
 
 qint64 RunCommandLine(const QString &commandLine)

@@ -18,6 +18,8 @@ struct ShellLauncher {
   // Asks the desktop's file manager to show these files selected (freedesktop FileManager1.ShowItems
   // over D-Bus); false when no file manager answers.
   std::function<bool(const QStringList &paths)> showItems;
+  // Runs a program and waits for its end: its exit code, or -1 when it could not start or crashed.
+  std::function<int(const QString &program, const QStringList &args)> run;
 };
 
 // Installs a launcher (missing members fall back to the real ones) and returns the previous one.
@@ -42,6 +44,10 @@ inline constexpr int kShellNotStarted = -2;
 int ShellOpen(const QString &target, const QString &parameters = QString(), const QString &folder = QString());
 // The program run through pkexec with the parameters as arguments.
 int RunElevated(const QString &program, const QString &parameters = QString(), const QString &folder = QString());
+// The program run through pkexec with these arguments, waited for (blocks the caller; use a helper
+// thread in a window): its exit code (pkexec gives 126 when the user dismissed the question, 127 when
+// not authorised), or kShellNotStarted when pkexec is missing or could not be started.
+int RunElevatedAndWait(const QString &program, const QStringList &args);
 // Starts a command line (program and arguments, split without a shell); returns its process id.
 // Throws std::system_error when it cannot start.
 qint64 RunCommandLine(const QString &commandLine);

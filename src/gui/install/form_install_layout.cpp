@@ -4,6 +4,7 @@
 
 #include "install/installer.h"
 #include "platform/program_folders.h"
+#include "support/control_helpers.h"
 #include "support/file_markers.h"
 #include "support/file_paths.h"
 
@@ -30,19 +31,10 @@
 namespace pictavo {
 namespace {
 
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-  auto *b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAccessibleName(caption);
-  b->setAutoDefault(false);
-  return b;
-}
-
 // The spec's links: flat buttons drawn as links, reachable with the keyboard like any button.
 QPushButton *makeLink(const QString &name, const QString &caption, QWidget *parent)
 {
-  QPushButton *b = makeButton(name, caption, parent);
+  QPushButton *b = MakeButton(name, caption, parent);
   b->setFlat(true);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(
@@ -168,12 +160,12 @@ void TFormInstall::buildWindow()
   lManualInstall_ = makeLink(QStringLiteral("lManualInstall"), QStringLiteral("Manual Installation"), this);
   lUninstallLink_ = makeLink(QStringLiteral("lUninstall"), QStringLiteral("Uninstall"), this);
   lUninstallLink_->setAccessibleName(QStringLiteral("Uninstall link"));
-  bInstall_ = makeButton(QStringLiteral("bInstall"), QStringLiteral("Install >>"), this);
-  bExit_ = makeButton(QStringLiteral("bExit"), QStringLiteral("Exit"), this);
-  bUninstall_ = makeButton(QStringLiteral("bUninstall"), QStringLiteral("Uninstall"), this);
-  bTryAgain_ = makeButton(QStringLiteral("bTryAgain"), QStringLiteral("Try again"), this);
-  bLaunch_ = makeButton(QStringLiteral("bLaunch"), QStringLiteral("Launch program"), this);
-  bBack_ = makeButton(QStringLiteral("bBack"), QStringLiteral("<< Back"), this);
+  bInstall_ = MakeButton(QStringLiteral("bInstall"), QStringLiteral("Install >>"), this);
+  bExit_ = MakeButton(QStringLiteral("bExit"), QStringLiteral("Exit"), this);
+  bUninstall_ = MakeButton(QStringLiteral("bUninstall"), QStringLiteral("Uninstall"), this);
+  bTryAgain_ = MakeButton(QStringLiteral("bTryAgain"), QStringLiteral("Try again"), this);
+  bLaunch_ = MakeButton(QStringLiteral("bLaunch"), QStringLiteral("Launch program"), this);
+  bBack_ = MakeButton(QStringLiteral("bBack"), QStringLiteral("<< Back"), this);
   bottom->addWidget(lVersion);
   bottom->addWidget(lManualInstall_);
   bottom->addWidget(lUninstallLink_);
@@ -210,7 +202,7 @@ QWidget *TFormInstall::buildWelcomePage()
   edInstallationPath1_->setAccessibleName(QStringLiteral("Installation path"));
   edInstallationPath1_->installEventFilter(this);
   pathLabel->setBuddy(edInstallationPath1_);
-  bBrowse_ = makeButton(QStringLiteral("bBrowse"), QStringLiteral("..."), page);
+  bBrowse_ = MakeButton(QStringLiteral("bBrowse"), QStringLiteral("..."), page);
   bBrowse_->setAccessibleName(QStringLiteral("Browse for the installation path"));
   bBrowse_->setFixedWidth(32);
   row->addWidget(edInstallationPath1_, 1);

@@ -61,6 +61,7 @@ class TLog;
 class TLogPage;
 class TMessageLog;
 class TMessagesPanel;
+class TOrvaneUpgrade;
 class TSelectionPanel;
 class TThumbnailStrips;
 class LibrarySearchCommand;
@@ -95,6 +96,11 @@ public:
     bool holdsInstanceMutex = false;
     // The thumbnail worker's idle and retry pauses in ms (tests shorten them); none: its own.
     std::optional<std::pair<int, int>> thumbnailIntervals;
+    // The silent update check this long after creation; none: no silent check (tests).
+    std::optional<std::chrono::milliseconds> updateCheckDelay = std::chrono::milliseconds(5000);
+    // For this run only: where an update is installed (the demo site's updates, which must not
+    // replace the real program); empty: the running program's folder.
+    QString updateInstallFolder;
   };
 
   explicit TFormMain(Config config, QWidget *parent = nullptr);
@@ -173,6 +179,8 @@ public:
   // The hidden browser that renders search pages for the page worker (any thread may call its
   // RenderInHiddenBrowser).
   HiddenBrowser *hiddenBrowser() const { return hiddenBrowser_; }
+  // The live update: the silent check and the Live Update windows.
+  TOrvaneUpgrade *upgrade() const { return upgrade_; }
   MainBrowserHandlers *browserHandlers() const { return browserHandlers_; }
   TMessageLog *messageLog() const { return messageLog_; }
   AppSettings *settings() const { return settings_; }
@@ -246,6 +254,9 @@ public:
   QAction *ActionMaximizeMulti = nullptr;
   QAction *miScanFiles = nullptr;        // "Rescan Output Path"
   QAction *miCheckDBIntegrity = nullptr; // "Check database"
+  QAction *miCheckUpdates = nullptr;     // "Check for Updates..."
+  QAction *miFeedback = nullptr;
+  QAction *miAbout = nullptr;
 
 signals:
   // The first page the window opened has been parsed: the screenshot switch waits for it.
@@ -307,6 +318,11 @@ private:
   void miScanFilesClick();
   void miCheckDBIntegrityClick();
   bool otherInstanceRunning() const;
+  // form_main_services.cpp
+  void createUpgrade();
+  void miCheckUpdatesClick();
+  void miFeedbackClick();
+  void miAboutClick();
   // form_main_strips.cpp
   void buildStrips();
   void edSearchReturnPressed();
@@ -360,6 +376,7 @@ private:
   QList<TCaptionPanelK *> floatingPanels_;
   std::unique_ptr<TThreadStringList> votesQueue_;
   std::unique_ptr<TThreadVote> votingThread_; // closed in FormDestroy, before what it uses
+  TOrvaneUpgrade *upgrade_ = nullptr;
   bool heartbeatLit_ = false;
 };
 

@@ -11,7 +11,6 @@
 #include "widgets/caption_panel.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -269,9 +268,13 @@ void TFormMain::buildMenu()
   miCheckDBIntegrity->setObjectName(QStringLiteral("miCheckDBIntegrity"));
 
   QMenu *help = menuBar()->addMenu(tr("&Help"));
-  help->addAction(tr("&About Pictavo"), this, [this] {
-    ShowQueueMessage(tr("Pictavo %1: save pictures from the photo site.").arg(QCoreApplication::applicationVersion()));
-  })->setObjectName(QStringLiteral("miAbout"));
+  miCheckUpdates = help->addAction(tr("Check for Updates..."), this, &TFormMain::miCheckUpdatesClick);
+  miCheckUpdates->setObjectName(QStringLiteral("miCheckUpdates"));
+  miFeedback = help->addAction(tr("Feedback"), this, &TFormMain::miFeedbackClick);
+  miFeedback->setObjectName(QStringLiteral("miFeedback"));
+  help->addSeparator();
+  miAbout = help->addAction(tr("About"), this, &TFormMain::miAboutClick);
+  miAbout->setObjectName(QStringLiteral("miAbout"));
 }
 
 void TFormMain::buildActions()

@@ -27,6 +27,7 @@
 #include "recognition/old_engine_warning.h"
 #include "recognition/page_kind_panels.h"
 #include "recognition/web_browser_k.h"
+#include "services/orvane_upgrade.h"
 #include "settings/app_settings.h"
 #include "settings/settings_panel.h"
 #include "support/alerts.h"
@@ -238,6 +239,8 @@ void TFormMain::FormCreate()
   });
   qApp->installEventFilter(this);
 
+  createUpgrade();
+
   if (config_.listenForHandOver)
     startInstanceServer();
 }
@@ -356,6 +359,8 @@ void TFormMain::FormCloseQuery()
   // The workers see it at once: sleeps end, a transfer stops, host calls return without waiting.
   if (pipeline_)
     pipeline_->RequestClose();
+  if (upgrade_)
+    upgrade_->Close();
   const QRect sp = panelSelectPictures->geometry();
   multiqueue_left->setValue(sp.left());
   multiqueue_top->setValue(sp.top());
@@ -379,6 +384,8 @@ void TFormMain::FormDestroy()
   try {
     qApp->removeEventFilter(this);
     instanceServer_.reset();
+    if (upgrade_)
+      upgrade_->Close();
     // The vote sender posts to this window and reads votesQueue: it ends first.
     votingThread_.reset();
     if (pipeline_) {

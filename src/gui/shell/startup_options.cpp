@@ -30,6 +30,7 @@ StartupOptions StartupOptions::FromArguments()
   o.site = ParamValue(QStringLiteral("site"));
   o.services = ParamValue(QStringLiteral("services"));
   o.screenshot = ParamValue(QStringLiteral("screenshot"));
+  o.screenshotWindow = ParamValue(QStringLiteral("screenshot_window"));
   o.search = ParamValue(QStringLiteral("search"));
   o.dataFolder = ParamValue(QStringLiteral("data"));
   bool pidOk = false;

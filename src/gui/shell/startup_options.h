@@ -20,6 +20,7 @@ struct StartupOptions {
   QString site;              // "site=prefix": the photo site's address, e.g. http://www.photos.localhost:8080
   QString services;          // "services=prefix": the maker's services
   QString screenshot;        // "screenshot=FILE": PNG of the window after the first parsed page, then close
+  QString screenshotWindow;  // "screenshot_window=update": the shot is of the Live Update window the menu's check opens
   QString dataFolder;        // "data=FOLDER": keep settings, logs and sessions there (tests, portable use)
   QString search;            // "search=TEXT": a library search once the first page is read
   qint64 restartOf = 0;      // "restart_of=PID": started by "Restart" of that dying copy; wait for it to end

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -23,6 +24,15 @@ void CenterControl(QWidget *parent, QWidget *control, int vOffset, int hOffset)
   }
   control->move(hOffset + (parent->width() - control->width()) / 2,
                 vOffset + (parent->height() - control->height()) / 2);
+}
+
+QPushButton *MakeButton(const QString &name, const QString &caption, QWidget *parent)
+{
+  auto *b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setAccessibleName(caption);
+  b->setAutoDefault(false);
+  return b;
 }
 
 void CenterPanel(QWidget *panel, int vOffset, int hOffset)

@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QListWidget;
+class QPushButton;
 class QWidget;
 
 namespace pictavo {
@@ -20,6 +21,10 @@ void CenterControl(QWidget *parent, QWidget *control, int vOffset = 0, int hOffs
 void CenterPanel(QWidget *panel, int vOffset = 0, int hOffset = 0);
 // Centres the control in its parent (nothing when it has none), shows it and brings it to front.
 void ShowCentered(QWidget *control, int vOffset = 0, int hOffset = 0);
+
+// A dialog's push button: its control name (objectName), its caption also its accessible name, and
+// not made the default by getting the focus (a dialog says which button is its default).
+QPushButton *MakeButton(const QString &name, const QString &caption, QWidget *parent);
 
 // Sets the check state without running the control's click and toggle handlers.
 void SetCheckedQuiet(QAbstractButton *button, bool checked);

@@ -40,6 +40,8 @@ inline TFormMain::Config formConfig(const ShellTestEnv &env, const QString &site
   config.dataFolder = env.dataFolder();
   config.timing = fastTiming();
   config.listenForHandOver = false;
+  // A test that wants the silent update check sets its delay.
+  config.updateCheckDelay.reset();
   return config;
 }
 

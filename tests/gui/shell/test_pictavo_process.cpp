@@ -4,6 +4,8 @@
 // screenshot switch saves the window and closes.
 
 #include "platform/named_mutex.h"
+#include "services/bundle_archive.h"
+#include "services/update_package.h"
 #include "shell/single_instance.h"
 #include "shell_test_env.h"
 #include "support/text_files.h"
@@ -42,6 +44,10 @@ private slots:
   void restartedCopyWaitsForTheDyingOne();
   void screenshotSwitchSavesTheWindow();
   void demoRunsOnItsPortAndLeavesTheSiteSetting();
+  void updateStepPutsOnlyAVerifiedBundleInPlace_data();
+  void updateStepPutsOnlyAVerifiedBundleInPlace();
+  void updatePackageIsDeletedAtTheNextStart();
+  void screenshotOfTheUpdateWindow();
 
 private:
   QProcess *start(const QStringList &args);
@@ -257,6 +263,76 @@ void TestPictavoProcess::demoRunsOnItsPortAndLeavesTheSiteSetting()
   const QString after = TryReadTextFile(second).value_or(QString());
   QVERIFY2(after.contains(u"www.photos.localhost:"_qs + newPort + u'/'), qPrintable(after));
   QVERIFY(!after.contains(u"www.photos.localhost:%1/"_qs.arg(port)));
+}
+
+void TestPictavoProcess::updateStepPutsOnlyAVerifiedBundleInPlace_data()
+{
+  QTest::addColumn<bool>("genuine");
+  QTest::newRow("the announced package") << true;
+  QTest::newRow("another package") << false;
+}
+
+// The step the Live Update window runs through pkexec for a folder it may not write: the program
+// with "apply_update", no window, the package checked again before anything is unpacked.
+void TestPictavoProcess::updateStepPutsOnlyAVerifiedBundleInPlace()
+{
+  QFETCH(bool, genuine);
+  const QString target = env_->path(u"opt/Orvane Software/"_qs);
+  QVERIFY(QDir().mkpath(target));
+  WriteBytesFile(target + u"pictavo"_qs, "old");
+  const QByteArray package = PackBundleArchive({{u"pictavo/pictavo"_qs, "#!/bin/sh\necho new\n", true},
+                                                {u"pictavo/pictavo.manifest"_qs, "pictavo\npictavo.manifest\n"}});
+  const QString path = env_->path(u"tmp/pictavo-update.tar.gz"_qs);
+  WriteBytesFile(path, package);
+  const QString sha = genuine ? BytesSha256(package) : BytesSha256("something else");
+  auto *p = new QProcess(this);
+  processes_ << p;
+  // pkexec clears the environment: no display is needed for this step.
+  QProcessEnvironment bare;
+  bare.insert(u"PATH"_qs, u"/usr/bin:/bin"_qs);
+  p->setProcessEnvironment(bare);
+  p->start(QStringLiteral(PICTAVO_EXE), ApplyUpdateArguments({path, sha, target}));
+  QVERIFY(p->waitForFinished(30000));
+  const QString err = QString::fromUtf8(p->readAllStandardError());
+  if (genuine) {
+    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(ReadBytesFile(target + u"pictavo"_qs), QByteArray("#!/bin/sh\necho new\n"));
+    QVERIFY(QFileInfo(target + u"pictavo"_qs).isExecutable());
+  } else {
+    QCOMPARE(p->exitCode(), 1);
+    QVERIFY2(err.contains(u"does not match its checksum"_qs), qPrintable(err));
+    QCOMPARE(ReadBytesFile(target + u"pictavo"_qs), QByteArray("old"));
+  }
+}
+
+void TestPictavoProcess::updatePackageIsDeletedAtTheNextStart()
+{
+  const QString package = env_->path(u"tmp/pictavo-update-57.tar.gz"_qs);
+  WriteBytesFile(package, "downloaded last time");
+  // The program's marker: its file name and ".delete_temp".
+  const QString marker = env_->dataFolder() + kProgram + u".delete_temp"_qs;
+  WriteTextFile(marker, package);
+  QProcess *p = start({u"nomutex"_qs, u"data="_qs + env_->dataFolder(), u"site="_qs + kNowhere});
+  QVERIFY(p->waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(package) && !QFile::exists(marker), 20000);
+  // The program goes on to its window.
+  QTRY_VERIFY_WITH_TIMEOUT(MutexExists(u"flickrsession_1"_qs), 20000);
+}
+
+// The README's picture: the Live Update window the menu's check opens on the demo site.
+void TestPictavoProcess::screenshotOfTheUpdateWindow()
+{
+  const QString png = env_->path(u"shot/update.png"_qs);
+  QProcess *p = start({u"nomutex"_qs, u"--demo"_qs, u"data="_qs + env_->dataFolder(), u"screenshot="_qs + png,
+                       u"screenshot_window=update"_qs});
+  p->setReadChannel(QProcess::StandardOutput);
+  QVERIFY(p->waitForFinished(60000));
+  QCOMPARE(p->exitCode(), 0);
+  QVERIFY(QString::fromUtf8(p->readAllStandardOutput()).contains(u"screenshot saved: "_qs + png));
+  const QImage shot(png);
+  QVERIFY(!shot.isNull());
+  // The update window, not the main window.
+  QVERIFY2(shot.width() < 800, qPrintable(QString::number(shot.width())));
 }
 
 QTEST_GUILESS_MAIN(TestPictavoProcess)
