@@ -31,6 +31,7 @@ StartupOptions StartupOptions::FromArguments()
   o.services = ParamValue(QStringLiteral("services"));
   o.screenshot = ParamValue(QStringLiteral("screenshot"));
   o.search = ParamValue(QStringLiteral("search"));
+  o.favorites = HasParam(QStringLiteral("favorites"));
   o.dataFolder = ParamValue(QStringLiteral("data"));
   bool pidOk = false;
   const qint64 pid = ParamValue(QStringLiteral("restart_of")).toLongLong(&pidOk);

@@ -22,6 +22,7 @@ struct StartupOptions {
   QString screenshot;        // "screenshot=FILE": PNG of the window after the first parsed page, then close
   QString dataFolder;        // "data=FOLDER": keep settings, logs and sessions there (tests, portable use)
   QString search;            // "search=TEXT": a library search once the first page is read
+  bool favorites = false;    // "favorites": the favorites panel opened once the first page is read
   qint64 restartOf = 0;      // "restart_of=PID": started by "Restart" of that dying copy; wait for it to end
 
   // From the process's arguments as ProgramArguments gives them.
