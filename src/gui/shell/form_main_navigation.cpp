@@ -15,12 +15,10 @@
 #include "support/control_helpers.h"
 #include "support/late_execute.h"
 #include "support/orvane_project.h"
-#include "widgets/caption_panel.h"
 #include "widgets/link_label.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>

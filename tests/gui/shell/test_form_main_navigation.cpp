@@ -170,8 +170,9 @@ std::unique_ptr<TFormMain> TestFormMainNavigation::openWindow(const QString &sit
   if (!QTest::qWaitForWindowActive(form.get()) ||
       !QTest::qWaitFor([&] { return form->programInitialized(); }))
     return nullptr;
-  // Only a page of the demo site is waited for; the address nothing answers gives none.
-  if (site != kNowhere && !QTest::qWaitFor([&] { return parsed.count() > 0; }, kPageTimeoutMs))
+  // The first page read (the browser's error page where nothing answers), so the address box no
+  // longer follows the browser's first load while the test types into it.
+  if (!QTest::qWaitFor([&] { return parsed.count() > 0; }, kPageTimeoutMs))
     return nullptr;
   // The first start opens the settings panel; the user closes it.
   if (form->panelSettings->isVisible())
