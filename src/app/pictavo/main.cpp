@@ -37,6 +37,7 @@
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -276,6 +277,10 @@ int main(int argc, char **argv)
     // As the user would: "my library" chosen, the text in the search box, the search run.
     QObject::connect(form.get(), &TFormMain::firstPageParsed, form.get(),
                      [f = form.get(), text = options.search] { f->SearchLibraryFor(text); },
+                     Qt::SingleShotConnection);
+  }
+  if (options.favorites) {
+    QObject::connect(form.get(), &TFormMain::firstPageParsed, form->bFavorites, &QToolButton::click,
                      Qt::SingleShotConnection);
   }
   if (!options.screenshot.isEmpty() && options.screenshotWindow == u"update")

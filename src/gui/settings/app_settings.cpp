@@ -6,6 +6,7 @@
 #include "settings/radio_group.h"
 #include "settings/subfolder_boxes.h"
 #include "support/command_line.h"
+#include "support/control_helpers.h"
 #include "support/file_error.h"
 #include "support/file_paths.h"
 #include "support/orvane_project.h"
@@ -28,26 +29,6 @@ namespace pictavo {
 namespace {
 
 const QString kSecondFile = QStringLiteral("pictavo2.ini");
-
-// Drops typed characters: the size boxes change only by choosing an item. Keys that move the focus
-// (Tab, Shift+Tab) or choose and open the list (arrows, Page Up/Down, Home, End, F4, Space, Enter,
-// Escape) pass, so the box never holds the keyboard captive.
-class TypingFilter : public QObject {
-public:
-  using QObject::QObject;
-  bool eventFilter(QObject *watched, QEvent *event) override
-  {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-      const auto *key = static_cast<QKeyEvent *>(event);
-      const QString text = key->text();
-      const bool typed = !text.isEmpty() && text.at(0).isPrint() && key->key() != Qt::Key_Space &&
-                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-      if (typed)
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 // Written whole through a temporary file, so a crash never leaves half a settings file to load.
 void CopyWhole(const QString &from, const QString &to)
@@ -262,7 +243,8 @@ void AppSettings::AttachSizeBox(QComboBox *box)
     return;
   sizeBoxes_.append(box);
   box->setEditable(false);
-  box->installEventFilter(new TypingFilter(box));
+  // The size boxes change only by choosing an item.
+  DropTypedCharacters(box);
   connect(box, &QComboBox::activated, this, [this](int index) { SetImageSizeIndex(index); });
   connect(box, &QObject::destroyed, this, [this, box] { sizeBoxes_.removeAll(box); });
   const int index = ImageSizeIndex();

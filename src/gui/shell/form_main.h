@@ -47,6 +47,8 @@ class QTreeView;
 namespace pictavo {
 
 class AppSettings;
+class FavoritesPanel;
+class TLinkLabel;
 class BrowserCookieBridge;
 class SettingsPanel;
 class TListViewEx;
@@ -123,7 +125,8 @@ public:
   void EnsureBottomArea();
   // The hand-over from a second start: show the window and bring it to the front.
   void HandOverMessage();
-  // Opens the address in the main browser (the address box shows it).
+  // Opens the address in the main browser (the address box shows it). A typed address is completed
+  // first (TypedAddress): a host gets "http://", a path the site prefix.
   void Navigate(const QString &address);
 
   Pipeline *pipeline() { return pipeline_.get(); }
@@ -187,14 +190,17 @@ public:
 
   // --- controls
   QWidget *panelTop = nullptr;
-  QToolButton *bBack = nullptr;
-  QToolButton *bForward = nullptr;
+  QToolButton *bGoBack = nullptr;
+  QToolButton *bGoForward = nullptr;
   QToolButton *bFavorites = nullptr;
   QToolButton *bAddToFavorites = nullptr;
   QLineEdit *edURL = nullptr;
-  QToolButton *bGo = nullptr;
-  QLineEdit *edSearch = nullptr;
-  QComboBox *cbSearchWhere = nullptr;
+  QToolButton *bOpenURL = nullptr;  // "Go"
+  QToolButton *bPasteUrl = nullptr; // "Paste and Go"
+  QLineEdit *edSearchTerm = nullptr;
+  QComboBox *cbSearchIn = nullptr; // the photo site's domain name, "my library"
+  QToolButton *bSearch = nullptr;
+  TLinkLabel *btnSignIn = nullptr;
   PageKindPanels *pageKindPanels = nullptr;
   QTabWidget *pcPanels = nullptr;
   TWebBrowserK *wbMainBrowser = nullptr;
@@ -234,6 +240,7 @@ public:
   QLabel *imageLast = nullptr;         // the last saved picture's preview (debug page)
 
   QLabel *labelPrivatePicture = nullptr;
+  FavoritesPanel *favorites = nullptr; // the content of panelFavorites
   TListViewEx *lvFavorites = nullptr;
   QLabel *labelQueueMessage = nullptr;
   QTreeView *lvQueue = nullptr;
@@ -257,6 +264,7 @@ public:
   QAction *miCheckUpdates = nullptr;     // "Check for Updates..."
   QAction *miFeedback = nullptr;
   QAction *miAbout = nullptr;
+  QAction *miFavorites = nullptr;        // "Favorites"
 
 signals:
   // The first page the window opened has been parsed: the screenshot switch waits for it.
@@ -325,7 +333,22 @@ private:
   void miAboutClick();
   // form_main_strips.cpp
   void buildStrips();
-  void edSearchReturnPressed();
+  // form_main_navigation.cpp
+  void buildFavorites();
+  void wireNavigation();
+  void bOpenURLClick();
+  void bPasteUrlClick();
+  void edURLEnter();
+  void edURLDblClick();
+  void bGoBackClick();
+  void bGoForwardClick();
+  void bSearchClick();
+  void btnSignInClick();
+  void bFavoritesClick();
+  void miFavoritesClick();
+  void bAddToFavoritesClick();
+  // Shift+Go: both settings files written, then a copy of the program of its own opening the address.
+  void OpenInSecondInstance(const QString &address);
   // form_main_lifecycle.cpp
   void FormCreate();
   void FormShow();

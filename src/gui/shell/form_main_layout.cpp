@@ -9,6 +9,7 @@
 #include "recognition/web_browser_k.h"
 #include "support/messages_panel.h"
 #include "widgets/caption_panel.h"
+#include "widgets/link_label.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -124,37 +125,51 @@ void TFormMain::buildTopPanel()
 
   auto *nav = new QHBoxLayout;
   nav->setSpacing(4);
-  bBack = toolButton(panelTop, QStringLiteral("bBack"), tr("Back"), tr("Back"), QStyle::SP_ArrowBack);
-  bForward = toolButton(panelTop, QStringLiteral("bForward"), tr("Forward"), tr("Forward"), QStyle::SP_ArrowForward);
-  bFavorites = toolButton(panelTop, QStringLiteral("bFavorites"), tr("Favorites"), tr("Show your favorite pages"),
-                          QStyle::SP_DirHomeIcon);
+  bGoBack = toolButton(panelTop, QStringLiteral("bGoBack"), tr("Back"), QStringLiteral("Go back"), QStyle::SP_ArrowBack);
+  bGoForward = toolButton(panelTop, QStringLiteral("bGoForward"), tr("Forward"), QStringLiteral("Go forward"),
+                          QStyle::SP_ArrowForward);
+  bFavorites = toolButton(panelTop, QStringLiteral("bFavorites"), tr("Favorites"),
+                          QStringLiteral("View list of favorite pages"), QStyle::SP_DirHomeIcon);
   bAddToFavorites = toolButton(panelTop, QStringLiteral("bAddToFavorites"), tr("Add"),
-                               tr("Add this page to your favorites"), QStyle::SP_DialogApplyButton);
+                               QStringLiteral("Add current page to favorites"), QStyle::SP_DialogApplyButton);
   edURL = new QLineEdit(panelTop);
   edURL->setObjectName(QStringLiteral("edURL"));
+  edURL->setAccessibleName(QStringLiteral("Address"));
   edURL->setPlaceholderText(tr("Address"));
   edURL->setClearButtonEnabled(true);
-  bGo = toolButton(panelTop, QStringLiteral("bGo"), tr("Go"), tr("Open this address"));
-  nav->addWidget(bBack);
-  nav->addWidget(bForward);
+  bOpenURL = toolButton(panelTop, QStringLiteral("bOpenURL"), tr("Go"), QStringLiteral("Go"));
+  bPasteUrl = toolButton(panelTop, QStringLiteral("bPasteUrl"), tr("Paste and Go"), QStringLiteral("Paste and Go"));
+  nav->addWidget(bGoBack);
+  nav->addWidget(bGoForward);
   nav->addSpacing(8);
   nav->addWidget(bFavorites);
   nav->addWidget(bAddToFavorites);
   nav->addSpacing(8);
   nav->addWidget(edURL, 1);
-  nav->addWidget(bGo);
+  nav->addWidget(bOpenURL);
+  nav->addWidget(bPasteUrl);
 
   auto *search = new QHBoxLayout;
   search->setSpacing(4);
-  auto *searchLabel = new QLabel(tr("Search:"), panelTop);
-  edSearch = new QLineEdit(panelTop);
-  edSearch->setObjectName(QStringLiteral("edSearch"));
-  edSearch->setPlaceholderText(tr("Search pictures"));
-  edSearch->setClearButtonEnabled(true);
-  edSearch->setMaximumWidth(ScaleByDpi(320));
-  cbSearchWhere = new QComboBox(panelTop);
-  cbSearchWhere->setObjectName(QStringLiteral("cbSearchWhere"));
-  cbSearchWhere->addItems({tr("the photo site"), tr("my library")});
+  auto *searchLabel = new QLabel(QStringLiteral("Search"), panelTop);
+  edSearchTerm = new QLineEdit(panelTop);
+  edSearchTerm->setObjectName(QStringLiteral("edSearchTerm"));
+  edSearchTerm->setAccessibleName(QStringLiteral("Search"));
+  searchLabel->setBuddy(edSearchTerm);
+  edSearchTerm->setClearButtonEnabled(true);
+  edSearchTerm->setMaximumWidth(ScaleByDpi(320));
+  cbSearchIn = new QComboBox(panelTop);
+  cbSearchIn->setObjectName(QStringLiteral("cbSearchIn"));
+  // Screen readers on Linux name a list box by its label; other platforms take the name.
+  cbSearchIn->setAccessibleName(QStringLiteral("Search in"));
+  auto *searchInLabel = new QLabel(QStringLiteral("in"), panelTop);
+  searchInLabel->setBuddy(cbSearchIn);
+  // Item 0 is named after the photo site once its address is known.
+  cbSearchIn->addItems({QString(), QStringLiteral("my library")});
+  bSearch = toolButton(panelTop, QStringLiteral("bSearch"), tr("Search"), QString());
+  btnSignIn = new TLinkLabel(QStringLiteral("Sign In"), panelTop);
+  btnSignIn->setObjectName(QStringLiteral("btnSignIn"));
+  btnSignIn->setAccessibleName(QStringLiteral("Sign In"));
   // The subfolder of the pictures folder the next pictures go into.
   auto *subLabel = new QLabel(tr("Subfolder:"), panelTop);
   auto *edOutputPathInner = new QLineEdit(panelTop);
@@ -165,8 +180,11 @@ void TFormMain::buildTopPanel()
                                       tr("Open the subfolder"));
   connect(btnOpenSubfolder, &QToolButton::clicked, this, [this] { settings_->OpenSubfolder(); });
   search->addWidget(searchLabel);
-  search->addWidget(edSearch, 1);
-  search->addWidget(cbSearchWhere);
+  search->addWidget(edSearchTerm, 1);
+  search->addWidget(searchInLabel);
+  search->addWidget(cbSearchIn);
+  search->addWidget(bSearch);
+  search->addWidget(btnSignIn);
   search->addSpacing(12);
   search->addWidget(subLabel);
   search->addWidget(edOutputPathInner, 1);
@@ -184,11 +202,6 @@ void TFormMain::buildTopPanel()
   bar->addLayout(rows, 3);
   bar->addWidget(pageKindPanels, 2);
   grid->addLayout(bar, 1);
-
-  connect(bBack, &QToolButton::clicked, this, [this] { wbMainBrowser->GoBack(); });
-  connect(bForward, &QToolButton::clicked, this, [this] { wbMainBrowser->GoForward(); });
-  connect(edURL, &QLineEdit::returnPressed, this, [this] { Navigate(edURL->text()); });
-  connect(bGo, &QToolButton::clicked, this, [this] { Navigate(edURL->text()); });
 }
 
 void TFormMain::buildDebugPage()
@@ -266,6 +279,8 @@ void TFormMain::buildMenu()
   miScanFiles->setObjectName(QStringLiteral("miScanFiles"));
   miCheckDBIntegrity = tools->addAction(tr("Check database"), this, &TFormMain::miCheckDBIntegrityClick);
   miCheckDBIntegrity->setObjectName(QStringLiteral("miCheckDBIntegrity"));
+  miFavorites = tools->addAction(QStringLiteral("Favorites"), this, &TFormMain::miFavoritesClick);
+  miFavorites->setObjectName(QStringLiteral("miFavorites"));
 
   QMenu *help = menuBar()->addMenu(tr("&Help"));
   miCheckUpdates = help->addAction(tr("Check for Updates..."), this, &TFormMain::miCheckUpdatesClick);

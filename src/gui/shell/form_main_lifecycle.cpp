@@ -199,8 +199,9 @@ void TFormMain::FormCreate()
   });
 
   hiddenBrowser_ = new HiddenBrowser(browserProfile_, &pipeline_->flags().appClosingFlag(), this);
-  browserHandlers_ = new MainBrowserHandlers(wbMainBrowser, pageKindPanels, edURL, bBack, bForward, this);
+  browserHandlers_ = new MainBrowserHandlers(wbMainBrowser, pageKindPanels, edURL, bGoBack, bGoForward, this);
   browserHandlers_->setSitePrefix(sitePrefix_);
+  wireNavigation();
   connect(browserHandlers_, &MainBrowserHandlers::logMessage, this, &TFormMain::LogMessage);
   connect(browserHandlers_, &MainBrowserHandlers::showMessage, this, [](const QString &m) { ShowInfo(m); });
   connect(pageKindPanels->bSaveImage, &QPushButton::clicked, this, &TFormMain::bSaveImageClick);
@@ -478,22 +479,6 @@ void TFormMain::EnsureBottomArea()
     const int total = sizes[0] + sizes[1];
     splitterBottom->setSizes({qMax(0, total - want), want});
   }
-}
-
-void TFormMain::Navigate(const QString &address)
-{
-  QString a = address.trimmed();
-  if (a.isEmpty())
-    return;
-  if (!a.startsWith(u"http", Qt::CaseInsensitive) && !a.startsWith(u"about:") && !a.startsWith(u"file:"))
-    a = sitePrefix_ + (a.startsWith(u'/') ? a : u'/' + a);
-  edURL->setText(a);
-  edURL->setCursorPosition(0);
-  statusPage->setText(a);
-  if (browserHandlers_)
-    browserHandlers_->Go(a);
-  else
-    wbMainBrowser->Navigate(a);
 }
 
 void TFormMain::ActionDebugExecute()

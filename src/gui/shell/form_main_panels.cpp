@@ -13,7 +13,6 @@
 #include "support/messages_panel.h"
 #include "support/user_messages.h"
 #include "widgets/caption_panel.h"
-#include "widgets/list_view_ex.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -111,15 +110,7 @@ void TFormMain::buildFloatingPanels()
   panelSelectPictures->resize(700, 400);
 
   panelFavorites = createFloatingPanel(QStringLiteral("panelFavorites"), QStringLiteral("Favorites"), true);
-  panelFavorites->resize(520, 300);
-  // The favorites list lives here, so the first settings file finds it; its commands come with the
-  // favorites.
-  auto *fv = new QVBoxLayout(panelFavorites->content());
-  lvFavorites = new TListViewEx(panelFavorites->content());
-  lvFavorites->setObjectName(QStringLiteral("lvFavorites"));
-  lvFavorites->SetColumns({{QStringLiteral("Location"), 260}, {QStringLiteral("Comments"), 140},
-                           {QStringLiteral("Date added"), 100}});
-  fv->addWidget(lvFavorites);
+  buildFavorites();
 
   cpanelPrivatePicture = createFloatingPanel(QStringLiteral("cpanelPrivatePicture"), QStringLiteral("Queue Manager"), true);
   cpanelPrivatePicture->resize(420, 150);
@@ -229,9 +220,8 @@ void TFormMain::wirePanelButtons()
   connect(panelQueueStatus, &TCaptionPanelK::buttonClick, this, &TFormMain::panelQueueStatusButtonClick);
   connect(cpanelPrivatePicture, &TCaptionPanelK::buttonClick, this, &TFormMain::cpanelPrivatePictureButtonClick);
   connect(panelSearching, &TCaptionPanelK::buttonClick, this, &TFormMain::panelSearchingButtonClick);
-  // Until their owners hang their own close commands here, these panels close on their button.
-  for (TCaptionPanelK *p : {panelSelectPictures, panelFavorites})
-    connect(p, &TCaptionPanelK::buttonClick, p, &QWidget::hide);
+  // Until its owner hangs its own close command here, this panel closes on its button.
+  connect(panelSelectPictures, &TCaptionPanelK::buttonClick, panelSelectPictures, &QWidget::hide);
 }
 
 void TFormMain::panelQueueMessage2ButtonClick()

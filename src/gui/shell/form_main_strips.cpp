@@ -20,15 +20,15 @@ namespace pictavo {
 
 namespace {
 
-// The entries of cbSearchWhere: the photo site first, the library second.
+// The entries of cbSearchIn: the photo site first, the library second.
 constexpr int kSearchMyLibrary = 1;
 
 } // namespace
 
 void TFormMain::SearchLibraryFor(const QString &text)
 {
-  cbSearchWhere->setCurrentIndex(kSearchMyLibrary);
-  edSearch->setText(text);
+  cbSearchIn->setCurrentIndex(kSearchMyLibrary);
+  edSearchTerm->setText(text);
   bSearchLocalClick();
 }
 
@@ -52,30 +52,20 @@ void TFormMain::buildStrips()
   connect(this, &TFormMain::pictureRenamed, thumbnailStrips, &TThumbnailStrips::renameFile);
 
   librarySearch = new LibrarySearchCommand(thumbnailStrips, &pipeline_->picturesDb(), panelSearching, this);
-  connect(edSearch, &QLineEdit::returnPressed, this, &TFormMain::edSearchReturnPressed);
   // With "my library" chosen, the search runs by itself a second after the user stops typing.
-  connect(edSearch, &QLineEdit::textEdited, this, [this] {
-    if (cbSearchWhere->currentIndex() == kSearchMyLibrary)
+  connect(edSearchTerm, &QLineEdit::textEdited, this, [this] {
+    if (cbSearchIn->currentIndex() == kSearchMyLibrary)
       TimerSearch->start();
   });
   connect(TimerSearch, &QTimer::timeout, this, [this] {
-    if (cbSearchWhere->currentIndex() == kSearchMyLibrary)
+    if (cbSearchIn->currentIndex() == kSearchMyLibrary)
       bSearchLocalClick();
   });
 }
 
-void TFormMain::edSearchReturnPressed()
-{
-  // Enter runs the search now; the typing pause has nothing left to do.
-  TimerSearch->stop();
-  // The photo site's search is not hung here yet: Enter with the site chosen does nothing.
-  if (cbSearchWhere->currentIndex() == kSearchMyLibrary)
-    bSearchLocalClick();
-}
-
 void TFormMain::bSearchLocalClick()
 {
-  librarySearch->Run(edSearch->text());
+  librarySearch->Run(edSearchTerm->text());
 }
 
 } // namespace pictavo

@@ -32,6 +32,7 @@ StartupOptions StartupOptions::FromArguments()
   o.screenshot = ParamValue(QStringLiteral("screenshot"));
   o.screenshotWindow = ParamValue(QStringLiteral("screenshot_window"));
   o.search = ParamValue(QStringLiteral("search"));
+  o.favorites = HasParam(QStringLiteral("favorites"));
   o.dataFolder = ParamValue(QStringLiteral("data"));
   bool pidOk = false;
   const qint64 pid = ParamValue(QStringLiteral("restart_of")).toLongLong(&pidOk);

@@ -23,6 +23,7 @@ struct StartupOptions {
   QString screenshotWindow;  // "screenshot_window=update": the shot is of the Live Update window the menu's check opens
   QString dataFolder;        // "data=FOLDER": keep settings, logs and sessions there (tests, portable use)
   QString search;            // "search=TEXT": a library search once the first page is read
+  bool favorites = false;    // "favorites": the favorites panel opened once the first page is read
   qint64 restartOf = 0;      // "restart_of=PID": started by "Restart" of that dying copy; wait for it to end
 
   // From the process's arguments as ProgramArguments gives them.

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QWidget>
@@ -57,6 +58,33 @@ void SetCheckedQuiet(QAbstractButton *button, bool checked)
     return;
   const QSignalBlocker quiet(button);
   button->setChecked(checked);
+}
+
+namespace {
+
+class TypingFilter : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override
+  {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      const auto *key = static_cast<QKeyEvent *>(event);
+      const QString text = key->text();
+      const bool typed = !text.isEmpty() && text.at(0).isPrint() && key->key() != Qt::Key_Space &&
+                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+      if (typed)
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+} // namespace
+
+void DropTypedCharacters(QWidget *box)
+{
+  if (box)
+    box->installEventFilter(new TypingFilter(box));
 }
 
 bool ShiftDown() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }

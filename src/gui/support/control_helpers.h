@@ -29,6 +29,11 @@ QPushButton *MakeButton(const QString &name, const QString &caption, QWidget *pa
 // Sets the check state without running the control's click and toggle handlers.
 void SetCheckedQuiet(QAbstractButton *button, bool checked);
 
+// Drops the characters typed into the box, so a list box changes only by choosing an item. Keys that
+// move the focus (Tab, Shift+Tab) or choose and open the list (arrows, Page Up/Down, Home, End, F4,
+// Space, Enter, Escape) pass, so the box never holds the keyboard captive.
+void DropTypedCharacters(QWidget *box);
+
 // Whether a Shift / Ctrl key is held now.
 bool ShiftDown();
 bool CtrlDown();

@@ -44,14 +44,6 @@ void writeJpeg(const QString &path)
   QVERIFY(picture.save(path, "JPG"));
 }
 
-// A click on the start of a link label's text, where its link is.
-void clickLink(QLabel *label)
-{
-  const QPoint at(label->contentsRect().left() + label->fontMetrics().horizontalAdvance(u"ed"_qs),
-                  label->height() / 2);
-  QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, at);
-}
-
 } // namespace
 
 class TestPicturePage : public QObject {

@@ -158,13 +158,13 @@ std::unique_ptr<TFormMain> TestThumbnailStrips::openWindow(const QString &pagePa
 
 void TestThumbnailStrips::search(TFormMain &form, const QString &text)
 {
-  form.edSearch->setFocus();
-  form.edSearch->selectAll();
-  QTest::keyClick(form.edSearch, Qt::Key_Delete);
-  QTest::keyClicks(form.edSearch, text);
-  if (form.cbSearchWhere->currentIndex() != 1)
-    chooseComboItem(form.cbSearchWhere, 1);
-  QTest::keyClick(form.edSearch, Qt::Key_Return);
+  form.edSearchTerm->setFocus();
+  form.edSearchTerm->selectAll();
+  QTest::keyClick(form.edSearchTerm, Qt::Key_Delete);
+  QTest::keyClicks(form.edSearchTerm, text);
+  if (form.cbSearchIn->currentIndex() != 1)
+    chooseComboItem(form.cbSearchIn, 1);
+  QTest::keyClick(form.edSearchTerm, Qt::Key_Return);
 }
 
 void TestThumbnailStrips::savedPictureAppearsInSessionPictures()
@@ -297,9 +297,9 @@ void TestThumbnailStrips::typingPauseRunsTheSearch()
   QVERIFY(form);
   form->pipeline()->picturesDb().RescanPicturesFolder();
   QSignalSpy finished(form->librarySearch, &LibrarySearchCommand::finished);
-  chooseComboItem(form->cbSearchWhere, 1);
-  form->edSearch->setFocus();
-  QTest::keyClicks(form->edSearch, u"mountain"_qs);
+  chooseComboItem(form->cbSearchIn, 1);
+  form->edSearchTerm->setFocus();
+  QTest::keyClicks(form->edSearchTerm, u"mountain"_qs);
   // No Enter: a second after the last key the search runs by itself, once.
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
   QCOMPARE(frameFiles(form->thumbnailStrips->strip(TThumbnailStrips::SearchStrip)),

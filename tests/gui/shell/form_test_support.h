@@ -1,6 +1,6 @@
 #pragma once
 // What the window tests share: short pipeline timings, an address nothing answers, a window made in
-// a private test world, and a look at the files a folder holds.
+// a private test world, a look at the files a folder holds, and a click on a link label.
 
 #include "pipeline/pipeline_timing.h"
 #include "recognition/webengine_environment.h"
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QStringList>
 #include <QTest>
 
@@ -63,6 +64,14 @@ inline QStringList picturesUnder(const QString &folder)
   QStringList out = filesUnder(folder);
   out.removeIf([](const QString &path) { return path.contains(u"/thumbs/"); });
   return out;
+}
+
+// A click on the start of a link label's text, where its link is.
+inline void clickLink(QLabel *label)
+{
+  const QPoint at(label->contentsRect().left() + label->fontMetrics().horizontalAdvance(u"ed"_qs),
+                  label->height() / 2);
+  QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // The main() of a window test: the window embeds Chromium, whose flags go in before the application

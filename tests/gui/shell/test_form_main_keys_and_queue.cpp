@@ -158,7 +158,7 @@ void TestFormMainKeysAndQueue::tabReachesSaveAndEnterSaves()
     visited << focusName();
   }
   QVERIFY2(visited.endsWith(u"bSaveImage"_qs), qPrintable(visited.join(u", ")));
-  const QStringList order{u"edURL"_qs,       u"bGo"_qs,         u"edSearch"_qs,          u"edImageID"_qs,
+  const QStringList order{u"edURL"_qs,       u"bOpenURL"_qs,    u"edSearchTerm"_qs,      u"edImageID"_qs,
                           u"edImageName"_qs, u"edImageTags"_qs, u"cbImageSizeToSave"_qs, u"bSaveImage"_qs};
   qsizetype at = -1;
   for (const QString &name : order) {
