@@ -1,8 +1,9 @@
 #pragma once
 // The text of the control-state files, without any window: how a value is escaped, how list view
 // items and column widths are written, how the whole settings file and the positions file look, and
-// how two settings texts are compared. TOrvaneProject (gui/support/orvane_project.h) puts these
-// texts into controls and takes them out again.
+// how two settings texts are compared. TOrvaneProject (src/gui/support/orvane_project.h) puts these
+// texts into controls and takes them out again; the text alone lives in the core, so it can be read
+// and checked without any window.
 //
 // A settings file holds, for each entry "control.property" in list order, a header line
 // "[control.property]" followed by the value's lines. Texts are escaped so that every value line

@@ -1,0 +1,49 @@
+#pragma once
+// What every harness shares: the input as bytes or as text, a scratch folder of its own, and a
+// check that ends the run with a readable reason, so a broken promise of a reader is found like a
+// crash is.
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pictavo::fuzz {
+
+inline QByteArray BytesOf(const uint8_t *data, size_t size)
+{
+  return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// Pages, lines and settings reach the readers as text decoded from UTF-8.
+inline QString TextOf(const uint8_t *data, size_t size)
+{
+  return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// One folder per process, emptied by nobody but the harness and removed when the process ends.
+inline const QString &ScratchFolder()
+{
+  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pictavo-fuzz-XXXXXX"));
+  static const QString path = dir.path();
+  return path;
+}
+
+[[noreturn]] inline void Fail(const char *promise, const QString &detail)
+{
+  std::fprintf(stderr, "broken promise: %s\n%s\n", promise, detail.toUtf8().constData());
+  std::abort();
+}
+
+} // namespace pictavo::fuzz
+
+// A property of the reader under test: when it does not hold, the input is kept as a crash.
+#define FUZZ_CHECK(condition, detail)                                                                        \
+  do {                                                                                                       \
+    if (!(condition))                                                                                        \
+      ::pictavo::fuzz::Fail(#condition, (detail));                                                           \
+  } while (false)
