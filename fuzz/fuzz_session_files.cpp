@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 
 #include "pipeline/download_session.h"
+#include "support/delimited_text.h"
 #include "support/file_paths.h"
 #include "support/text_files.h"
 #include "support/text_search.h"
@@ -74,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     FUZZ_CHECK(session.ownFileCount(queue) == kept && files.size() == kept, files.join(u' '));
     if (!kept)
       continue;
-    // What a resume after the next crash would read.
+    // What a resume after the next crash would read: the same line (a line break inside, which no
+    // line the program makes holds, may come back as another kind of line break).
     const std::optional<QString> onDisk = TryReadTextFile(JoinPath(session.queueFolder(queue), files.first()));
-    FUZZ_CHECK(onDisk && *onDisk == expected, onDisk.value_or(QString()));
+    FUZZ_CHECK(onDisk && SplitLines(*onDisk) == SplitLines(expected), onDisk.value_or(QString()));
     FUZZ_CHECK(session.HasSessionFile(queue, expected), expected);
     FUZZ_CHECK(session.RemoveSessionFile(queue, expected), expected);
     FUZZ_CHECK(QDir(session.queueFolder(queue)).entryList(QDir::Files).isEmpty(), expected);

@@ -19,10 +19,27 @@ using namespace pictavo;
 
 namespace {
 
+QString trimmedEnd(const QString &text)
+{
+  qsizetype end = text.size();
+  while (end > 0 && text[end - 1].unicode() <= u' ')
+    --end;
+  return text.left(end);
+}
+
 void readValue(const QString &value)
 {
+  // Read, saved and read again, the items are the same but for blanks at the end of a caption, which
+  // the reader trims in the newer form and leaves in the older "caption#1" one.
   const QList<ListViewItemText> items = DecodeListViewItems(value);
-  FUZZ_CHECK(DecodeListViewItems(EncodeListViewItems(items)) == items, EncodeListViewItems(items));
+  const QList<ListViewItemText> saved = DecodeListViewItems(EncodeListViewItems(items));
+  FUZZ_CHECK(saved.size() == items.size(), EncodeListViewItems(items));
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    FUZZ_CHECK(saved[i].checked == items[i].checked && saved[i].subItems == items[i].subItems &&
+                   saved[i].caption == trimmedEnd(items[i].caption),
+               EncodeListViewItems(items));
+  }
+  FUZZ_CHECK(DecodeListViewItems(EncodeListViewItems(saved)) == saved, EncodeListViewItems(saved));
 
   const QList<int> widths = ParseColumnWidths(value);
   FUZZ_CHECK(ParseColumnWidths(FormatColumnWidths(widths)) == widths, FormatColumnWidths(widths));
@@ -57,7 +74,7 @@ void writeAndReadBack(const QString &value)
   const QString text = SettingsSectionValue(file, QStringLiteral("edOutputPath.Text"));
   FUZZ_CHECK(text == Trim(SplitLines(Trim(value)).join(u"\r\n")), file.join(u"\r\n"));
   FUZZ_CHECK(DecodeListViewItems(SettingsSectionValue(file, QStringLiteral("lvFavorites.Items"))) ==
-                 DecodeListViewItems(value),
+                 DecodeListViewItems(EncodeListViewItems(DecodeListViewItems(value))),
              file.join(u"\r\n"));
   FUZZ_CHECK(SettingsSectionValue(file, QStringLiteral("rg_ImageSizeToSave.ItemIndex")) == u"2",
              file.join(u"\r\n"));

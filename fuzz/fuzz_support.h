@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,10 +26,14 @@ inline QString TextOf(const uint8_t *data, size_t size)
   return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// One folder per process, emptied by nobody but the harness and removed when the process ends.
+// One folder per process, emptied by nobody but the harness and removed when the process ends. In
+// memory where the system has such a folder: the writers under test sync every file they replace,
+// and on a disk that waiting would take most of each run.
 inline const QString &ScratchFolder()
 {
-  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pictavo-fuzz-XXXXXX"));
+  static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                 : QDir::tempPath();
+  static QTemporaryDir dir(base + QStringLiteral("/pictavo-fuzz-XXXXXX"));
   static const QString path = dir.path();
   return path;
 }

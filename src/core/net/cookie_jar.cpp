@@ -156,8 +156,11 @@ bool CookieJar::load(const QString &path)
   while (!file.atEnd()) {
     const QByteArray line = file.readLine().trimmed();
     JarCookie c;
+    // Stored as setCookie stores any cookie, not as the file spells it: a field the format cannot
+    // hold is refused here too, and bytes that are no UTF-8 are kept as the cookie's text names
+    // them, so the cookie can later be found and removed by that text.
     if (!line.isEmpty() && parseLine(QString::fromUtf8(line), &c) && !expired(c, now))
-      addLine(line);
+      setCookie(c);
   }
   return true;
 }
