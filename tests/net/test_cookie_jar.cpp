@@ -213,6 +213,8 @@ void TestCookieJar::fileLinesLoadAsSetCookieStoresThem_data()
   QTest::newRow("plain") << QByteArray("127.0.0.1\tFALSE\t/p\tFALSE") << QByteArray("id\tabc") << true;
   QTest::newRow("path not UTF-8") << QByteArray("127.0.0.1\tFALSE\t/p\xff\xfe\tFALSE") << QByteArray("id\tabc")
                                   << true;
+  QTest::newRow("value ends in a blank") << QByteArray("127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\tabc ")
+                                         << true;
   QTest::newRow("value not UTF-8") << QByteArray("127.0.0.1\tFALSE\t/\tTRUE") << QByteArray("id\ta\xc3") << true;
   QTest::newRow("control character in the value")
       << QByteArray("127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\ta\x01b") << false;
@@ -238,6 +240,7 @@ void TestCookieJar::fileLinesLoadAsSetCookieStoresThem()
   QCOMPARE(all.size(), loaded ? 1 : 0);
   if (!loaded)
     return;
+  QCOMPARE(all[0].value, QString::fromUtf8(nameValue.mid(nameValue.indexOf('\t') + 1)));
   // Removed by the names it is listed under, as the browser's cookie store removes a cookie.
   jar.removeCookie(all[0].domain, all[0].path, all[0].name);
   QVERIFY(jar.cookies().isEmpty());

@@ -94,6 +94,9 @@ void TestTextFiles::decode_data()
   QTest::newRow("valid utf-8, no bom") << QByteArray("\xC3\xA9t\xC3\xA9") << QString::fromUtf8("été");
   QTest::newRow("latin-1 fallback") << QByteArray("\xE9t\xE9") << QString::fromUtf8("été");
   QTest::newRow("empty") << QByteArray() << QString();
+  // The mark is taken off once; a text beginning with U+FEFF keeps it.
+  QTest::newRow("utf-8 bom, text begins with U+FEFF") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << u"\uFEFFx"_qs;
+  QTest::newRow("utf-16 le bom, text begins with U+FEFF") << QByteArray("\xFF\xFE\xFF\xFEx\x00", 6) << u"\uFEFFx"_qs;
 }
 
 void TestTextFiles::decode()
@@ -109,6 +112,8 @@ void TestTextFiles::writeTextFileFormat()
   WriteTextFile(path, QString::fromUtf8("one\ntwo ü\r\nthree"));
   QCOMPARE(fileBytes(path), kBom + "one\r\ntwo \xC3\xBC\r\nthree\r\n");
   QCOMPARE(ReadTextFile(path), QString::fromUtf8("one\r\ntwo ü\r\nthree"));
+  WriteTextFile(path, u"\uFEFFfirst"_qs);
+  QCOMPARE(ReadTextFile(path), u"\uFEFFfirst"_qs);
 }
 
 void TestTextFiles::writeBytesFileCreatesFoldersAndEmptyFiles()

@@ -154,7 +154,10 @@ bool CookieJar::load(const QString &path)
     return false;
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   while (!file.atEnd()) {
-    const QByteArray line = file.readLine().trimmed();
+    QByteArray line = file.readLine();
+    // Only the line break goes: a blank at the end is the value's own, as save wrote it.
+    while (line.endsWith('\n') || line.endsWith('\r'))
+      line.chop(1);
     JarCookie c;
     // Stored as setCookie stores any cookie, not as the file spells it: a field the format cannot
     // hold is refused here too, and bytes that are no UTF-8 are kept as the cookie's text names
