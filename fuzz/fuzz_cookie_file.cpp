@@ -7,7 +7,6 @@
 #include "net/cookie_jar.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <algorithm>
 
 using namespace pictavo;
@@ -37,11 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
   const QString path = fuzz::ScratchFolder() + QStringLiteral("/cookies.txt");
   const QString saved = fuzz::ScratchFolder() + QStringLiteral("/cookies-saved.txt");
-  {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char *>(bytes), qint64(size)) != qint64(size))
-      fuzz::Fail("the scratch folder takes a file", path);
-  }
+  fuzz::PlantFile(path, fuzz::BytesOf(bytes, size));
 
   CookieJar jar;
   FUZZ_CHECK(jar.load(path), path);

@@ -23,7 +23,8 @@ constexpr int kPagesExpanded = 50;
 
 void useFields(const PagingFields &read)
 {
-  for (PagingCommand command : {PagingCommand::Prev, PagingCommand::Next, PagingCommand::First, PagingCommand::Last}) {
+  for (PagingCommand command :
+       {PagingCommand::Prev, PagingCommand::Next, PagingCommand::First, PagingCommand::Last}) {
     PagingFields fields = read;
     PagingCommandAddress(command, fields, kSite);
   }

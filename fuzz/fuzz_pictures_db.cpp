@@ -11,7 +11,6 @@
 #include "support/text_search.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 
 using namespace pictavo;
@@ -21,13 +20,6 @@ namespace {
 QString folder(const char *name)
 {
   return fuzz::ScratchFolder() + u'/' + QLatin1String(name);
-}
-
-void plant(const QString &path, const QByteArray &bytes)
-{
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    fuzz::Fail("the scratch folder takes a file", path);
 }
 
 QStringList nonEmptyLines(const QString &text)
@@ -71,7 +63,8 @@ void lookUpRecords(const PicturesDb &db, const QStringList &lines)
       const QString byPage = db.FindImageIdXByPageUrl(page);
       // Found, or a damaged line met first, or a record that has no key.
       const bool findable = PageAddressIndex::PathStart(page) >= 0 && !page.contains(u"/in/set");
-      const bool keyless = std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(u'|'); });
+      const bool keyless =
+          std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(u'|'); });
       FUZZ_CHECK(!findable || !byPage.isEmpty() || corruptNotice || keyless, page);
     }
   }
@@ -106,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
   QDir(data).removeRecursively();
   QDir().mkpath(data);
   QDir().mkpath(folder("pictures"));
-  plant(JoinPath(data, QString::fromUtf16(kImagesDbFile)), content);
-  plant(JoinPath(data, QString::fromUtf16(kFilesDbFile)), content);
+  fuzz::PlantFile(JoinPath(data, QString::fromUtf16(kImagesDbFile)), content);
+  fuzz::PlantFile(JoinPath(data, QString::fromUtf16(kFilesDbFile)), content);
 
   PicturesDb db(data, folder("pictures"), folder("user"));
   setHooks(db);

@@ -9,32 +9,21 @@
 #include "support/text_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 using namespace pictavo;
-
-namespace {
-
-void plant(const QString &path, const QByteArray &bytes)
-{
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    fuzz::Fail("the scratch folder takes a file", path);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
   const QString data = fuzz::ScratchFolder() + QStringLiteral("/data");
   QDir().mkpath(data);
   const QString path = RatingsDbPath(data);
-  plant(path, fuzz::BytesOf(bytes, size));
+  fuzz::PlantFile(path, fuzz::BytesOf(bytes, size));
 
   // The keys as the file names them, each with the rating it reads as before any write.
   QStringList keys;
-  for (const QString &line : DecodeText(fuzz::BytesOf(bytes, size)).split(QRegularExpression(u"\r\n|\n|\r"_qs))) {
+  for (const QString &line :
+       DecodeText(fuzz::BytesOf(bytes, size)).split(QRegularExpression(u"\r\n|\n|\r"_qs))) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq > 0 && keys.size() < 16)
       keys << line.left(eq);
@@ -48,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
   const int stars = int(size % kMaxRating) + 1;
   // A key read from a file in UTF-16 may hold half a character, which no written file can keep.
-  const QString key = keys.isEmpty() || !keys.first().isValidUtf16() ? QStringLiteral("4711_ab") : keys.first();
+  const QString key =
+      keys.isEmpty() || !keys.first().isValidUtf16() ? QStringLiteral("4711_ab") : keys.first();
   const bool writable = !key.contains(u'=') && !key.contains(u'\r') && !key.contains(u'\n');
   const bool written = WriteRating(data, key, stars);
   FUZZ_CHECK(written == writable, key);

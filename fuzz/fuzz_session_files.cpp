@@ -26,14 +26,6 @@ QString dataFolder()
   return fuzz::ScratchFolder() + QStringLiteral("/data");
 }
 
-void plant(const QString &path, const QByteArray &bytes)
-{
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    fuzz::Fail("the scratch folder takes a file", path);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -58,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
   if (!session.TakeSlot(1))
     fuzz::Fail("slot 1 is free", session.sessionFolder());
   const QString left = own ? session.sessionName() : DownloadSession::SessionNameOf(2);
-  plant(JoinPath(session.sessionFolder(), left + QStringLiteral(".session")), QByteArray());
-  plant(JoinPath(session.queueFolder(QueueId::Q1), left + QStringLiteral("_1.txt")), content);
-  plant(JoinPath(session.queueFolder(QueueId::Q2), left + QStringLiteral("_q2.txt")), content);
+  fuzz::PlantFile(JoinPath(session.sessionFolder(), left + QStringLiteral(".session")), QByteArray());
+  fuzz::PlantFile(JoinPath(session.queueFolder(QueueId::Q1), left + QStringLiteral("_1.txt")), content);
+  fuzz::PlantFile(JoinPath(session.queueFolder(QueueId::Q2), left + QStringLiteral("_q2.txt")), content);
 
   const QString expected = Trim(DecodeText(content));
   const std::optional<FoundSession> found = session.FindIncompleteSession();
@@ -76,9 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     if (!kept)
       continue;
     // What a resume after the next crash would read: the same line (a line break inside, which no
-    // line the program makes holds, may come back as another kind of line break).
-    const std::optional<QString> onDisk = TryReadTextFile(JoinPath(session.queueFolder(queue), files.first()));
-    FUZZ_CHECK(onDisk && SplitLines(*onDisk) == SplitLines(expected), onDisk.value_or(QString()));
+    // line the program makes holds, may come back as another kind of line break). A line read from
+    // a UTF-16 file may hold half a character, which the UTF-8 file keeps as U+FFFD.
+    const std::optional<QString> onDisk =
+        TryReadTextFile(JoinPath(session.queueFolder(queue), files.first()));
+    FUZZ_CHECK(onDisk && (SplitLines(*onDisk) == SplitLines(expected) || !expected.isValidUtf16()),
+               onDisk.value_or(QString()));
     FUZZ_CHECK(session.HasSessionFile(queue, expected), expected);
     FUZZ_CHECK(session.RemoveSessionFile(queue, expected), expected);
     FUZZ_CHECK(QDir(session.queueFolder(queue)).entryList(QDir::Files).isEmpty(), expected);

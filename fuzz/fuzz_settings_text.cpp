@@ -66,9 +66,10 @@ void writeAndReadBack(const QString &value)
   for (const QString &line : SplitLines(escaped))
     FUZZ_CHECK(line.startsWith(u'>'), escaped);
   const QString items = EscapeSettingValue(EncodeListViewItems(DecodeListViewItems(value)));
-  const QList<SettingsSection> sections{{QStringLiteral("edOutputPath.Text"), escaped},
-                                        {QStringLiteral("lvFavorites.Items"), items},
-                                        {QStringLiteral("rg_ImageSizeToSave.ItemIndex"), QStringLiteral("2")}};
+  const QList<SettingsSection> sections{
+      {QStringLiteral("edOutputPath.Text"), escaped},
+      {QStringLiteral("lvFavorites.Items"), items},
+      {QStringLiteral("rg_ImageSizeToSave.ItemIndex"), QStringLiteral("2")}};
   const QStringList file = SettingsFileLines(sections);
 
   const QString text = SettingsSectionValue(file, QStringLiteral("edOutputPath.Text"));

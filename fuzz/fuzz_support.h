@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -31,8 +32,8 @@ inline QString TextOf(const uint8_t *data, size_t size)
 // and on a disk that waiting would take most of each run.
 inline const QString &ScratchFolder()
 {
-  static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
-                                                                                 : QDir::tempPath();
+  static const QString base =
+      QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
   static QTemporaryDir dir(base + QStringLiteral("/pictavo-fuzz-XXXXXX"));
   static const QString path = dir.path();
   return path;
@@ -42,6 +43,15 @@ inline const QString &ScratchFolder()
 {
   std::fprintf(stderr, "broken promise: %s\n%s\n", promise, detail.toUtf8().constData());
   std::abort();
+}
+
+// Puts the input where a reader under test finds its file; the folder is made when missing.
+inline void PlantFile(const QString &path, const QByteArray &bytes)
+{
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    Fail("the scratch folder takes a file", path);
 }
 
 } // namespace pictavo::fuzz

@@ -211,15 +211,16 @@ void TestCookieJar::fileLinesLoadAsSetCookieStoresThem_data()
   QTest::addColumn<QByteArray>("nameValue");
   QTest::addColumn<bool>("loaded");
   QTest::newRow("plain") << QByteArray("127.0.0.1\tFALSE\t/p\tFALSE") << QByteArray("id\tabc") << true;
-  QTest::newRow("path not UTF-8") << QByteArray("127.0.0.1\tFALSE\t/p\xff\xfe\tFALSE") << QByteArray("id\tabc")
-                                  << true;
-  QTest::newRow("value ends in a blank") << QByteArray("127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\tabc ")
-                                         << true;
-  QTest::newRow("value not UTF-8") << QByteArray("127.0.0.1\tFALSE\t/\tTRUE") << QByteArray("id\ta\xc3") << true;
+  QTest::newRow("path not UTF-8") << QByteArray("127.0.0.1\tFALSE\t/p\xff\xfe\tFALSE")
+                                  << QByteArray("id\tabc") << true;
+  QTest::newRow("value ends in a blank")
+      << QByteArray("127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\tabc ") << true;
+  QTest::newRow("value not UTF-8") << QByteArray("127.0.0.1\tFALSE\t/\tTRUE") << QByteArray("id\ta\xc3")
+                                   << true;
   QTest::newRow("control character in the value")
       << QByteArray("127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\ta\x01b") << false;
-  QTest::newRow("NUL in the domain") << QByteArray("127.0") + '\0' + QByteArray(".0.1\tFALSE\t/\tFALSE") << QByteArray("id\tabc")
-                                     << false;
+  QTest::newRow("NUL in the domain") << QByteArray("127.0") + '\0' + QByteArray(".0.1\tFALSE\t/\tFALSE")
+                                     << QByteArray("id\tabc") << false;
 }
 
 void TestCookieJar::fileLinesLoadAsSetCookieStoresThem()

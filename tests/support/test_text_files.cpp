@@ -95,8 +95,10 @@ void TestTextFiles::decode_data()
   QTest::newRow("latin-1 fallback") << QByteArray("\xE9t\xE9") << QString::fromUtf8("été");
   QTest::newRow("empty") << QByteArray() << QString();
   // The mark is taken off once; a text beginning with U+FEFF keeps it.
-  QTest::newRow("utf-8 bom, text begins with U+FEFF") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << u"\uFEFFx"_qs;
-  QTest::newRow("utf-16 le bom, text begins with U+FEFF") << QByteArray("\xFF\xFE\xFF\xFEx\x00", 6) << u"\uFEFFx"_qs;
+  QTest::newRow("utf-8 bom, text begins with U+FEFF")
+      << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << u"\uFEFFx"_qs;
+  QTest::newRow("utf-16 le bom, text begins with U+FEFF")
+      << QByteArray("\xFF\xFE\xFF\xFEx\x00", 6) << u"\uFEFFx"_qs;
 }
 
 void TestTextFiles::decode()
