@@ -99,6 +99,7 @@ void TestTextFiles::decode_data()
       << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << u"\uFEFFx"_qs;
   QTest::newRow("utf-16 le bom, text begins with U+FEFF")
       << QByteArray("\xFF\xFE\xFF\xFEx\x00", 6) << u"\uFEFFx"_qs;
+  QTest::newRow("utf-8 bom, cut inside a character") << QByteArray("\xEF\xBB\xBF" "a\xC3") << u"a\uFFFD"_qs;
 }
 
 void TestTextFiles::decode()
@@ -319,6 +320,8 @@ void TestTextFiles::sortedLists_data()
   const QStringList db{"123_abc|x", "999_z|q", "123_ab|first", "001_a|b"};
   QTest::newRow("prefix present") << db << "123_ab|" << 2 << "123_ab|first";
   QTest::newRow("prefix differs in case") << QStringList{"123_abc|x", "123_AB|y"} << "123_ab|" << 1 << "";
+  QTest::newRow("another case sorts first")
+      << QStringList{"123_ab|b", "123_AB|a", "123_abc|x"} << "123_ab|" << 1 << "123_ab|b";
   QTest::newRow("only longer key") << QStringList{"123_abc|x", "001|a"} << "123_ab|" << 2 << "";
   QTest::newRow("empty list") << QStringList{} << "k" << 0 << "";
   QTest::newRow("after all") << QStringList{"a", "b"} << "zz" << 2 << "";
