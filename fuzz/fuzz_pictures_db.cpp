@@ -35,6 +35,17 @@ QStringList sortedExactly(QStringList lines)
   return lines;
 }
 
+// The lines of a that b does not hold as often.
+QStringList apart(const QStringList &a, QStringList b)
+{
+  QStringList out;
+  for (const QString &line : a) {
+    if (!b.removeOne(line))
+      out << line;
+  }
+  return out;
+}
+
 bool corruptNotice = false;
 
 void setHooks(PicturesDb &db)
@@ -133,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     setHooks(fresh);
     fresh.LoadImagesDb();
     FUZZ_CHECK(sortedExactly(db.ImagesDbLines()) == sortedExactly(fresh.ImagesDbLines()),
-               db.ImagesDbLines().join(u"\n"));
+               u"kept:\n"_qs + apart(db.ImagesDbLines(), fresh.ImagesDbLines()).join(u'\n') +
+                   u"\nread whole:\n"_qs + apart(fresh.ImagesDbLines(), db.ImagesDbLines()).join(u'\n'));
   }
 
   // The repair keeps exactly the whole records, and a second check finds nothing more to do.

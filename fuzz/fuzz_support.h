@@ -39,9 +39,17 @@ inline const QString &ScratchFolder()
   return path;
 }
 
+// Control characters (NUL above all, which would end the message) are written as \xNN.
 [[noreturn]] inline void Fail(const char *promise, const QString &detail)
 {
-  std::fprintf(stderr, "broken promise: %s\n%s\n", promise, detail.toUtf8().constData());
+  QByteArray shown;
+  for (char c : detail.toUtf8()) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n')
+      shown += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    else
+      shown += c;
+  }
+  std::fprintf(stderr, "broken promise: %s\n%s\n", promise, shown.constData());
   std::abort();
 }
 

@@ -22,16 +22,19 @@ bool makeParentFolder(const QString &path)
 
 } // namespace
 
+QString DecodeUtf8Part(QByteArrayView bytes)
+{
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  return decoder.decode(bytes);
+}
+
 QString DecodeText(const QByteArray &bytes)
 {
   // Only the one byte-order mark is taken off: a text that itself begins with U+FEFF keeps it, so
-  // what WriteTextFile wrote reads back unchanged. Stateless: a character cut off at the end reads
-  // as U+FFFD instead of vanishing.
-  if (bytes.startsWith("\xEF\xBB\xBF")) {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(bytes).sliced(3));
-  }
+  // what WriteTextFile wrote reads back unchanged.
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    return DecodeUtf8Part(QByteArrayView(bytes).sliced(3));
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
     QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
                                                         : QStringConverter::Utf16BE,
