@@ -56,8 +56,10 @@ void readValue(const QString &value)
   const FormPlacement p = ParsePositionsLine(SplitLines(value).value(0));
   // What the window does with a placement: its rectangle on the screens.
   const QRect frame(QPoint(p.left, p.top), QSize(p.width, p.height));
-  FUZZ_CHECK(ParsePositionsLine(FormatPositionsLine(frame, false, QRect())) == p,
-             FormatPositionsLine(frame, false, QRect()));
+  const QRect workArea(0, 0, 1920, 1080);
+  const FormPlacement again = ParsePositionsLine(FormatPositionsLine(frame, p.maximized, workArea));
+  FUZZ_CHECK(again.maximized == p.maximized && (p.maximized || again == p),
+             FormatPositionsLine(frame, p.maximized, workArea));
 }
 
 void writeAndReadBack(const QString &value)

@@ -219,6 +219,10 @@ void TestCookieJar::fileLinesLoadAsSetCookieStoresThem_data()
                                    << true;
   QTest::newRow("control character in the value")
       << QByteArray("127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\ta\x01b") << false;
+  QTest::newRow("domain begins with two dots")
+      << QByteArray("..example.org\tTRUE\t/\tFALSE") << QByteArray("id\tabc") << false;
+  QTest::newRow("domain libcurl takes for a header")
+      << QByteArray("#HttpOnly_Set-Cookie:127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\tabc") << false;
   QTest::newRow("NUL in the domain") << QByteArray("127.0") + '\0' + QByteArray(".0.1\tFALSE\t/\tFALSE")
                                      << QByteArray("id\tabc") << false;
 }

@@ -39,6 +39,15 @@ bool fitsOneLine(const QString &text)
   return true;
 }
 
+// libcurl takes a line that begins with "Set-Cookie:" for a reply's header, and lists a domain that
+// begins with two dots with one: such a cookie could never be found again by the names it was
+// stored under, nor removed. Neither is a host name.
+bool storableDomain(const QString &domain)
+{
+  return !domain.isEmpty() && fitsOneLine(domain) && !domain.contains(u' ') && !domain.startsWith(u"..") &&
+         !domain.startsWith(u"Set-Cookie:", Qt::CaseInsensitive);
+}
+
 bool parseLine(QString line, JarCookie *cookie)
 {
   if (line.startsWith(QLatin1String(kHttpOnlyPrefix))) {
@@ -92,8 +101,8 @@ void CookieJar::addLine(const QByteArray &line)
 
 void CookieJar::setCookie(const JarCookie &c)
 {
-  if (c.name.isEmpty() || c.domain.isEmpty() || !fitsOneLine(c.domain) || !fitsOneLine(c.path) ||
-      !fitsOneLine(c.name) || !fitsOneLine(c.value) || c.domain.contains(u' '))
+  if (c.name.isEmpty() || !storableDomain(c.domain) || !fitsOneLine(c.path) || !fitsOneLine(c.name) ||
+      !fitsOneLine(c.value))
     return;
   const bool subdomains = c.domain.startsWith(u'.');
   const QString line = (c.httpOnly ? QLatin1String(kHttpOnlyPrefix) : QLatin1String()) + c.domain + u'\t' +

@@ -90,8 +90,10 @@ struct FormPlacement {
   bool operator==(const FormPlacement &other) const = default;
 };
 QString FormatPositionsLine(const QRect &normalFrame, bool maximized, const QRect &workArea);
+// The largest size Qt gives a window; a place or size beyond it is no window's.
+inline constexpr int kMaxPlacementValue = 16777215;
 // The first line split at "," with trimming and padded to five fields; a field that is not a
-// number gives 0.
+// number, or one beyond +-kMaxPlacementValue, gives 0 (so place and size add up without overflow).
 FormPlacement ParsePositionsLine(const QString &line);
 
 } // namespace pictavo
