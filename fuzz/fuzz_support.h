@@ -4,11 +4,11 @@
 // crash is.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,15 +27,29 @@ inline QString TextOf(const uint8_t *data, size_t size)
   return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// One folder per process, emptied by nobody but the harness and removed when the process ends. In
-// memory where the system has such a folder: the writers under test sync every file they replace,
-// and on a disk that waiting would take most of each run.
+// One folder per process for the files a harness plants. In memory where the system has such a
+// folder: the writers under test sync every file they replace, and on a disk that waiting would take
+// most of each run. libFuzzer often ends a process without its static destructors (a finding, the
+// workers of -fork), so each process first sweeps away the folders of processes that are gone.
 inline const QString &ScratchFolder()
 {
-  static const QString base =
-      QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-  static QTemporaryDir dir(base + QStringLiteral("/pictavo-fuzz-XXXXXX"));
-  static const QString path = dir.path();
+  static const QString path = [] {
+    const QDir base(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                       : QDir::tempPath());
+    const QString prefix = QStringLiteral("pictavo-fuzz-");
+    for (const QString &name : base.entryList({prefix + u'*'}, QDir::Dirs)) {
+      if (!QFileInfo::exists(QStringLiteral("/proc/") + name.mid(prefix.size())))
+        QDir(base.filePath(name)).removeRecursively();
+    }
+    const QString own = base.filePath(prefix + QString::number(QCoreApplication::applicationPid()));
+    QDir(own).removeRecursively(); // left by an earlier process of the same number
+    QDir().mkpath(own);
+    return own;
+  }();
+  // Where the process does end normally, it leaves nothing behind.
+  static const struct RemovedAtExit {
+    ~RemovedAtExit() { QDir(path).removeRecursively(); }
+  } removedAtExit;
   return path;
 }
 
