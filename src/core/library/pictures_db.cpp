@@ -117,7 +117,7 @@ void PicturesDb::LoadImagesDb()
 
 QStringList PicturesDb::nonEmptyLines(const QByteArray &bytes, bool forceUtf8)
 {
-  QStringList lines = SplitLines(forceUtf8 ? QString::fromUtf8(bytes) : DecodeText(bytes));
+  QStringList lines = SplitLines(forceUtf8 ? DecodeUtf8Part(bytes) : DecodeText(bytes));
   lines.removeAll(QString());
   return lines;
 }
@@ -168,6 +168,10 @@ PicturesDb::ReloadResult PicturesDb::ReloadImagesDbIfChanged()
     return ReloadResult::Unchanged;
   if (!synced_.sameFile(now) || now.size <= synced_.size)
     return loadWhole(); // replaced (a repair) or rewritten: nothing of what we hold can be trusted
+  // A file without the UTF-8 mark is read as UTF-8 or as Latin-1 by what the whole of it holds, which
+  // the new lines alone cannot tell.
+  if (!utf8File_)
+    return loadWhole();
 
   // The same file, longer: writers only append, so only the new lines need reading.
   const std::optional<DbFileRead> read = ReadDbFile(ImagesDbPath(), synced_.size);

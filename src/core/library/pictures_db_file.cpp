@@ -147,10 +147,12 @@ DbFileAppend AppendDbLine(const QString &path, const QByteArray &line, const QBy
     if (result.before.size == 0) {
       out = header;
     } else {
-      // A last line without its line break (a file edited by hand) must not swallow ours.
+      // A last line without its line break (a file edited by hand) must not swallow ours. A file of
+      // nothing but the byte-order mark has no last line.
       QByteArray tail;
       const qint64 from = qMax<qint64>(0, result.before.size - 3);
-      if (readRange(fd, from, result.before.size, tail) && !tail.endsWith('\n') && tail != "\xEF\xBB\xBF")
+      if (readRange(fd, from, result.before.size, tail) && !tail.endsWith('\n') &&
+          !(result.before.size == 3 && tail == "\xEF\xBB\xBF"))
         out = "\r\n";
     }
     out += line;
