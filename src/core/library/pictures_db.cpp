@@ -1,6 +1,7 @@
 #include "library/pictures_db.h"
 
 #include "support/delimited_text.h"
+#include "support/fd_io.h"
 #include "support/file_paths.h"
 #include "support/line_appends.h"
 #include "support/line_lists.h"
@@ -190,7 +191,7 @@ PicturesDb::ReloadResult PicturesDb::ReloadImagesDbIfChanged()
   return ReloadResult::Appended;
 }
 
-bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUrl)
+bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUrl, QString *error)
 {
   const QString line =
       lineField(imageIdX) + u'|' + lineField(pageUrl) + u'|' + FormatStampMs(QDateTime::currentDateTime());
@@ -198,8 +199,12 @@ bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUr
     std::lock_guard fileLock(fileMutex_);
     // A file created by this append gets no byte-order mark: only the start-up step writes one.
     const DbFileAppend appended = AppendDbLine(ImagesDbPath(), line.toUtf8());
-    if (!appended.ok)
+    if (!appended.ok) {
+      if (error)
+        *error = QStringLiteral("could not add a line to \"%1\", error: %2")
+                     .arg(ImagesDbPath(), ErrorNumberText(appended.error));
       return false;
+    }
     if (loaded_ && appended.before == synced_)
       synced_ = appended.after; // nobody else wrote in between: memory and file are in step
     else

@@ -140,8 +140,10 @@ DbFileAppend AppendDbLine(const QString &path, const QByteArray &line, const QBy
   const QByteArray native = QFile::encodeName(path);
   int err = 0;
   const int fd = openLocked(native, O_RDWR | O_CREAT | O_APPEND, LOCK_EX, err);
-  if (fd < 0)
+  if (fd < 0) {
+    result.error = err;
     return result;
+  }
   if (fdState(fd, result.before)) {
     QByteArray out;
     if (result.before.size == 0) {
@@ -157,7 +159,7 @@ DbFileAppend AppendDbLine(const QString &path, const QByteArray &line, const QBy
     }
     out += line;
     out += "\r\n";
-    result.ok = WriteAllToFd(fd, out) && fdState(fd, result.after);
+    result.ok = AppendAllOrNothing(fd, out, result.before.size, &result.error) && fdState(fd, result.after);
   }
   ::close(fd); // drops the lock
   return result;

@@ -72,7 +72,7 @@ void WriteBytesFile(const QString &path, const QByteArray &bytes, FileSync sync)
   ReplacingFile f(path);
   if (!f.open())
     throw FileError(QStringLiteral("Cannot create file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
-  if (f.device().write(bytes) != bytes.size() || !f.commit(sync))
+  if (!f.write(bytes) || !f.commit(sync))
     throw FileError(QStringLiteral("Cannot write file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
 }
 
