@@ -204,11 +204,13 @@ void LocalCopyView::openLocalPicture() const
 
 bool LocalCopyView::eventFilter(QObject *watched, QEvent *event)
 {
-  const bool small = panels_ && watched == panels_->imageLocal;
-  const bool large = watched == imageLocalBig;
+  // Looked at only for the events handled here: a panel being destroyed still sends others
+  // (Destroy, ChildRemoved) when it is no longer a PageKindPanels and must not be read as one.
+  const auto small = [&] { return panels_ && watched == panels_->imageLocal; };
+  const auto large = [&] { return watched == imageLocalBig; };
   switch (event->type()) {
   case QEvent::Enter:
-    if (small)
+    if (small())
       showBigPreview();
     break;
   case QEvent::Leave:
@@ -216,13 +218,13 @@ bool LocalCopyView::eventFilter(QObject *watched, QEvent *event)
       big_->hide();
     break;
   case QEvent::MouseButtonRelease:
-    if ((small || large) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if ((small() || large()) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
       openLocalPicture();
       return true;
     }
     break;
   case QEvent::ContextMenu:
-    if (small || large || watched == big_) {
+    if (small() || large() || watched == big_) {
       popupImageLocal->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
       return true;
     }

@@ -39,10 +39,13 @@ void TCornerPlacement::place()
 
 bool TCornerPlacement::eventFilter(QObject *watched, QEvent *event)
 {
-  if (panel_ && !userPlaced_) {
-    if (watched == panel_ && event->type() == QEvent::Show)
+  // The event's type first: while the panel is destroyed it still sends events (ChildRemoved,
+  // Destroy) when it is no longer a TCaptionPanelK and must not be read as one.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Resize) && panel_ && !userPlaced_) {
+    if (watched == panel_ && type == QEvent::Show)
       place();
-    else if (watched == panel_->parentWidget() && event->type() == QEvent::Resize && panel_->isVisible())
+    else if (watched == panel_->parentWidget() && type == QEvent::Resize && panel_->isVisible())
       place();
   }
   return QObject::eventFilter(watched, event);

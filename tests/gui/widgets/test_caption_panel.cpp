@@ -1,13 +1,16 @@
 // The captioned floating panel: its caption stays reachable after a drag, its button and mouse-up
-// signals fire.
+// signals fire; a corner placement keeps it in the corner until the user drags it.
 
 #include "widgets/caption_panel.h"
+#include "widgets/corner_placement.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace pictavo;
 
@@ -165,6 +168,30 @@ private slots:
     QCOMPARE(window.size(), QSize(800, 600));
     QVERIFY(!bounds.isEmpty());
     QCOMPARE(bounds.last().at(0).toRect(), QRect(100, 100, 350, 240));
+  }
+
+  void cornerPlacementFollowsTheCornerUntilDragged()
+  {
+    auto window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    auto *panel = new TCaptionPanelK(window.get());
+    panel->resize(300, 200);
+    new TCornerPlacement(panel, [] { return 30; }, 8);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(panel->pos(), QPoint(800 - 300 - 8, 600 - 30 - 200 - 8));
+    window->resize(700, 500);
+    QTRY_COMPARE(panel->pos(), QPoint(700 - 300 - 8, 500 - 30 - 200 - 8));
+    dragCaption(*panel, QPoint(-100, -50));
+    const QPoint dragged = panel->pos();
+    QCOMPARE(dragged, QPoint(700 - 300 - 8 - 100, 500 - 30 - 200 - 8 - 50));
+    window->resize(750, 550);
+    QTest::qWait(0);
+    QCOMPARE(panel->pos(), dragged);
+    // The window goes with the panel and its placement inside it: while the panel is destroyed it
+    // still sends its placement events, and none of them may treat it as a caption panel any more
+    // (a sanitizer build with undefined-behaviour checks stops here when one does).
+    window.reset();
   }
 
   void captionButton()
