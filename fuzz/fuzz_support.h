@@ -67,6 +67,16 @@ inline const QString &ScratchFolder()
   std::abort();
 }
 
+// Qt's own warnings about odd input (a file name holding a NUL, say) come by the hundred thousand
+// in a long run; printed, they slow every run and bury a finding in the log. Critical messages stay.
+inline const bool qtWarningsDropped = [] {
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::fprintf(stderr, "%s\n", qPrintable(message));
+  });
+  return true;
+}();
+
 // Puts the input where a reader under test finds its file; the folder is made when missing.
 inline void PlantFile(const QString &path, const QByteArray &bytes)
 {
