@@ -8,6 +8,7 @@
 #include "pipeline/rate_limit.h"
 #include "pipeline/saver/picture_content.h"
 #include "pipeline/saver/picture_file_name.h"
+#include "support/sanitizer.h"
 #include "support/stamps_numbers.h"
 
 #include <QDir>
@@ -83,6 +84,7 @@ TThreadDownloadQueue::~TThreadDownloadQueue()
 {
   Close();
   wait();
+  MarkJoined(this);
 }
 
 void TThreadDownloadQueue::setFolders(const QString &picturesFolder, const QString &subfolder)
@@ -126,6 +128,7 @@ bool TThreadDownloadQueue::lowOnDisk()
 
 void TThreadDownloadQueue::run()
 {
+  const RunEndMark end(this);
   TIEHttp ie1;
   ie1.UnzipMethod = QStringLiteral("G");
   ie1.BlockingMode = true;

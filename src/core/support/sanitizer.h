@@ -1,0 +1,129 @@
+#pragma once
+// What a sanitizer build knows about itself, and the marks that state for ThreadSanitizer an order
+// it cannot see.
+//
+// The system's Qt is not built for ThreadSanitizer, so the synchronisation inside it is invisible:
+// that QThread::wait() returns only once run() has ended, or that a blocking queued call has run on
+// the other thread by the time invokeMethod returns. ThreadSanitizer then reports the next access on
+// the far side (deleting a finished thread, reading what the call wrote) as a race. The marks below
+// state such an order exactly where Qt guarantees it, each with a token of its own, so no other
+// access is ordered by them. Without ThreadSanitizer they are empty.
+//
+//   void Worker::run() { const RunEndMark end(this); ... }
+//   Worker::~Worker() { wait(); MarkJoined(this); }
+//   InvokeAndWait(guiObject, [&] { answer = ask(); });
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <type_traits>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define PICTAVO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PICTAVO_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PICTAVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PICTAVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef PICTAVO_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace pictavo {
+
+// Built with AddressSanitizer or ThreadSanitizer: everything runs several times slower.
+#if defined(PICTAVO_THREAD_SANITIZER) || defined(PICTAVO_ADDRESS_SANITIZER)
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+
+// Everything this thread did before HappensBefore(token) is ordered before everything another
+// thread does after its HappensAfter(token) that comes later.
+inline void HappensBefore([[maybe_unused]] const void *token)
+{
+#ifdef PICTAVO_THREAD_SANITIZER
+  __tsan_release(const_cast<void *>(token));
+#endif
+}
+
+inline void HappensAfter([[maybe_unused]] const void *token)
+{
+#ifdef PICTAVO_THREAD_SANITIZER
+  __tsan_acquire(const_cast<void *>(token));
+#endif
+}
+
+// The first statement of a QThread's run(): its end, after every local of run() is gone, is
+// ordered before what a waiter does once MarkJoined(thread) follows its wait().
+class RunEndMark {
+public:
+  explicit RunEndMark(const QThread *thread) : thread_(thread) {}
+  ~RunEndMark() { HappensBefore(thread_); }
+  RunEndMark(const RunEndMark &) = delete;
+  RunEndMark &operator=(const RunEndMark &) = delete;
+
+private:
+  const QThread *thread_;
+};
+
+// After thread->wait() returned true (or isFinished() did).
+inline void MarkJoined(const QThread *thread)
+{
+  HappensAfter(thread);
+}
+
+// A call that Qt hands to another thread, stating the order Qt keeps there out of the sanitizer's
+// sight. Qt keeps the call in an object of its own, built by the caller and read, then freed, by
+// whichever thread lets go of it last, so the marks sit on that object: its last move (into Qt's
+// object) comes after everything the caller did, the call on the far side starts after it, and
+// freeing waits for the call's end. done, when given, is marked once the call has run.
+template <typename Call>
+class HandedCall {
+public:
+  HandedCall(Call call, const void *done) : call_(std::move(call)), done_(done) {}
+  HandedCall(HandedCall &&other) noexcept : call_(std::move(other.call_)), done_(other.done_) { HappensBefore(this); }
+  HandedCall(const HandedCall &) = delete;
+  HandedCall &operator=(const HandedCall &) = delete;
+  HandedCall &operator=(HandedCall &&) = delete;
+  ~HandedCall() { HappensAfter(this); }
+
+  void operator()()
+  {
+    HappensAfter(this);
+    call_();
+    if (done_)
+      HappensBefore(done_);
+    HappensBefore(this);
+  }
+
+private:
+  Call call_;
+  const void *done_;
+};
+
+// Runs call on receiver's thread and waits until it has run there (Qt::BlockingQueuedConnection):
+// what the caller did before is ordered before the call, and the call before what the caller does
+// next. False when the call could not be delivered.
+template <typename Call>
+bool InvokeAndWait(QObject *receiver, Call &&call)
+{
+  const char done = 0;
+  const bool delivered = QMetaObject::invokeMethod(
+      receiver, HandedCall<std::decay_t<Call>>(std::forward<Call>(call), &done), Qt::BlockingQueuedConnection);
+  HappensAfter(&done);
+  return delivered;
+}
+
+} // namespace pictavo
