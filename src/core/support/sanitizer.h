@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <condition_variable>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -84,46 +86,81 @@ inline void MarkJoined(const QThread *thread)
   HappensAfter(thread);
 }
 
+namespace detail {
+
+// The end of a call handed to another thread, waited for with std primitives the sanitizer sees.
+struct CallDone {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+
+  // Notified under the lock: the waiter, and this object with it, may be gone once it is released.
+  void signal()
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+    cv.notify_all();
+  }
+  void wait()
+  {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [this] { return done; });
+  }
+};
+
+} // namespace detail
+
 // A call that Qt hands to another thread, stating the order Qt keeps there out of the sanitizer's
 // sight. Qt keeps the call in an object of its own, built by the caller and read, then freed, by
 // whichever thread lets go of it last, so the marks sit on that object: its last move (into Qt's
 // object) comes after everything the caller did, the call on the far side starts after it, and
-// freeing waits for the call's end. done, when given, is marked once the call has run.
+// freeing waits for the call's end. done, when given, is signalled once the call has run, or when
+// Qt drops it unrun (its receiver went first).
 template <typename Call>
 class HandedCall {
 public:
-  HandedCall(Call call, const void *done) : call_(std::move(call)), done_(done) {}
-  HandedCall(HandedCall &&other) noexcept : call_(std::move(other.call_)), done_(other.done_) { HappensBefore(this); }
+  HandedCall(Call call, detail::CallDone *done) : call_(std::move(call)), done_(done) {}
+  HandedCall(HandedCall &&other) noexcept : call_(std::move(other.call_)), done_(std::exchange(other.done_, nullptr))
+  {
+    HappensBefore(this);
+  }
   HandedCall(const HandedCall &) = delete;
   HandedCall &operator=(const HandedCall &) = delete;
   HandedCall &operator=(HandedCall &&) = delete;
-  ~HandedCall() { HappensAfter(this); }
+  ~HandedCall()
+  {
+    HappensAfter(this);
+    if (done_)
+      done_->signal();
+  }
 
   void operator()()
   {
     HappensAfter(this);
     call_();
-    if (done_)
-      HappensBefore(done_);
+    if (detail::CallDone *done = std::exchange(done_, nullptr))
+      done->signal();
     HappensBefore(this);
   }
 
 private:
   Call call_;
-  const void *done_;
+  detail::CallDone *done_;
 };
 
-// Runs call on receiver's thread and waits until it has run there (Qt::BlockingQueuedConnection):
-// what the caller did before is ordered before the call, and the call before what the caller does
-// next. False when the call could not be delivered.
+// Runs call on the thread of receiver, which lives on another thread, and waits until it has run
+// there, as Qt::BlockingQueuedConnection does. The wait is the caller's own (a queued call and a
+// condition variable): with a blocking connection Qt reads the caller's stack after the call, out
+// of the sanitizer's sight. False when the call could not be delivered.
 template <typename Call>
 bool InvokeAndWait(QObject *receiver, Call &&call)
 {
-  const char done = 0;
-  const bool delivered = QMetaObject::invokeMethod(
-      receiver, HandedCall<std::decay_t<Call>>(std::forward<Call>(call), &done), Qt::BlockingQueuedConnection);
-  HappensAfter(&done);
-  return delivered;
+  detail::CallDone done;
+  if (!QMetaObject::invokeMethod(receiver, HandedCall<std::decay_t<Call>>(std::forward<Call>(call), &done),
+                                 Qt::QueuedConnection))
+    return false;
+  done.wait();
+  return true;
 }
 
 } // namespace pictavo
