@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev libarchive-dev
   libbenchmark-dev
+  # The fuzz preset: clang, libFuzzer and the sanitizer runtimes (clang only recommends those).
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
   help2man bash-completion
   fonts-dejavu-core
   desktop-file-utils dpkg-dev

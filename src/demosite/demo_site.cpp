@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <mutex>
 #include <thread>
 
 namespace pictavo {
@@ -26,6 +27,35 @@ QByteArray gzip(const QByteArray &data)
   z.avail_out = uInt(out.size());
   deflate(&z, Z_FINISH);
   out.truncate(int(z.total_out));
+  deflateEnd(&z);
+  return out;
+}
+
+// A gzip stream (bare header: no name, no time) of `size` zero bytes, packed a block at a time so
+// the zeros never sit in memory.
+QByteArray gzipOfZeros(qint64 size)
+{
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    return {};
+  static const QByteArray zeros(1 << 20, '\0');
+  QByteArray out;
+  char buffer[1 << 16];
+  qint64 left = size;
+  int flush = Z_NO_FLUSH;
+  do {
+    const qint64 take = qMin<qint64>(left, zeros.size());
+    left -= take;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+    z.avail_in = uInt(take);
+    do {
+      z.next_out = reinterpret_cast<Bytef *>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+    } while (z.avail_out == 0);
+  } while (flush != Z_FINISH);
   deflateEnd(&z);
   return out;
 }
@@ -141,6 +171,40 @@ DemoFault DemoFault::notFound() { DemoFault f; f.kind = Kind::NotFound; return f
 DemoFault DemoFault::gzipUnlabelled() { DemoFault f; f.kind = Kind::GzipUnlabelled; return f; }
 DemoFault DemoFault::corrupt() { DemoFault f; f.kind = Kind::Corrupt; return f; }
 
+DemoFault DemoFault::gzipBomb(qint64 unpackedBytes, bool labelled)
+{
+  DemoFault f;
+  f.kind = Kind::GzipBomb;
+  f.labelled = labelled;
+  // Packing a gigabyte takes a while: each size is packed once.
+  static std::mutex mutex;
+  static QHash<qint64, std::shared_ptr<const QByteArray>> packed;
+  std::lock_guard lock(mutex);
+  auto &bomb = packed[unpackedBytes];
+  if (!bomb)
+    bomb = std::make_shared<const QByteArray>(gzipOfZeros(unpackedBytes));
+  f.packed = bomb;
+  return f;
+}
+
+DemoFault DemoFault::endless() { DemoFault f; f.kind = Kind::Endless; return f; }
+
+DemoFault DemoFault::hugeHeaders(qint64 headerBytes)
+{
+  DemoFault f;
+  f.kind = Kind::HugeHeaders;
+  f.headerBytes = headerBytes;
+  return f;
+}
+
+DemoFault DemoFault::webPage(const QByteArray &contentType)
+{
+  DemoFault f;
+  f.kind = Kind::WebPage;
+  f.contentType = contentType;
+  return f;
+}
+
 DemoFault DemoFault::redirect(const QString &location)
 {
   DemoFault f;
@@ -200,6 +264,46 @@ void writeFaultyReply(DemoSite::State &s, const DemoFault &fault, DemoReply repl
       sink.write(packed->data() + offset, length);
       return true;
     });
+    return;
+  }
+  case Kind::GzipBomb: {
+    std::shared_ptr<const QByteArray> packed = fault.packed;
+    res.status = 200;
+    if (fault.labelled)
+      res.set_header("Content-Encoding", "gzip");
+    res.set_content_provider(size_t(packed->size()), type,
+                             [packed](size_t offset, size_t length, httplib::DataSink &sink) {
+      sink.write(packed->constData() + offset, std::min(length, size_t(packed->size()) - offset));
+      return true;
+    });
+    return;
+  }
+  case Kind::Endless: {
+    res.status = reply.status;
+    DemoSite::State *state = &s;
+    res.set_chunked_content_provider(type, [body, state](size_t offset, httplib::DataSink &sink) {
+      static const std::string zeros(1 << 16, '\0');
+      if (offset < body->size())
+        return sink.write(body->data() + offset, body->size() - offset);
+      {
+        std::lock_guard lock(state->mutex);
+        if (state->stopping)
+          return false;
+      }
+      return sink.write(zeros.data(), zeros.size());
+    });
+    return;
+  }
+  case Kind::HugeHeaders:
+    writeReply(reply, res);
+    res.set_header("X-Padding", std::string(size_t(qMax<qint64>(1, fault.headerBytes)), 'p'));
+    return;
+  case Kind::WebPage: {
+    DemoReply page = DemoReply::html(QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><title>Service unavailable</title></head>\n"
+        "<body><h1>We are sorry</h1><p>This page is not available right now.</p></body></html>\n"));
+    page.contentType = fault.contentType;
+    writeReply(page, res);
     return;
   }
   case Kind::Corrupt: {

@@ -35,7 +35,10 @@ struct DemoReceivedRequest {
 
 // A misbehaviour attached to one path (any host, query ignored).
 struct DemoFault {
-  enum class Kind { FailTimes, Slow, WrongLength, NoLength, NotFound, Redirect, GzipUnlabelled, Corrupt };
+  enum class Kind {
+    FailTimes, Slow, WrongLength, NoLength, NotFound, Redirect, GzipUnlabelled, Corrupt,
+    GzipBomb, Endless, HugeHeaders, WebPage
+  };
   Kind kind = Kind::NotFound;
   int times = 0;            // FailTimes: failing replies before the real one
   int status = 500;         // FailTimes: status of a failing reply (503 and 429 ask to slow down)
@@ -45,6 +48,11 @@ struct DemoFault {
   qint64 extraBytes = 1000; // WrongLength: Content-Length claims this much more than is sent
   QString location;         // Redirect: target address (302)
   int retryAfter = -1;      // FailTimes: the Retry-After seconds sent with each failing reply; -1: none
+  bool labelled = false;    // GzipBomb: says "Content-Encoding: gzip"
+  qint64 headerBytes = 0;   // HugeHeaders: the size of the one header sent besides the usual ones
+  QByteArray contentType;   // WebPage: the type the page is sent as
+  // GzipBomb: the packed bytes, made once for each size.
+  std::shared_ptr<const QByteArray> packed;
 
   static DemoFault failTimes(int times, int status = 500);
   // "Too many requests" (429) times times, each asking to wait retryAfterSeconds (-1: not saying).
@@ -57,6 +65,15 @@ struct DemoFault {
   static DemoFault gzipUnlabelled();
   // The real body with one byte in its middle changed: same length, other bytes.
   static DemoFault corrupt();
+  // A small gzip stream that unpacks to unpackedBytes zero bytes, sent as the body: announced as
+  // "Content-Encoding: gzip" when labelled, else as bare bytes (of the real reply's type).
+  static DemoFault gzipBomb(qint64 unpackedBytes, bool labelled);
+  // The real body, then zero bytes without end, chunked, until the client hangs up.
+  static DemoFault endless();
+  // The real reply with one more header line of about headerBytes bytes.
+  static DemoFault hugeHeaders(qint64 headerBytes);
+  // A 200 reply whose body is an HTML page (an error page, a login page), sent as contentType.
+  static DemoFault webPage(const QByteArray &contentType = "text/html; charset=utf-8");
 };
 
 class DemoSite {

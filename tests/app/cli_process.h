@@ -21,13 +21,27 @@ struct CliResult {
   QString err;
 };
 
-inline std::unique_ptr<QProcess> StartCli(const QStringList &args)
+// How a run is started besides its arguments.
+struct CliLaunch {
+  // A program and its arguments that run pictavo-cli (its path and arguments follow them).
+  QStringList wrapper;
+  // Runs in the child before pictavo-cli starts (a lowered limit, an ignored signal).
+  std::function<void()> inChild;
+};
+
+inline std::unique_ptr<QProcess> StartCli(const QStringList &args, const CliLaunch &launch = {})
 {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PICTAVO_FAST_TIMINGS"), QStringLiteral("1"));
   process->setProcessEnvironment(env);
-  process->start(QStringLiteral(PICTAVO_CLI_PATH), args);
+  if (launch.inChild)
+    process->setChildProcessModifier(launch.inChild);
+  if (launch.wrapper.isEmpty())
+    process->start(QStringLiteral(PICTAVO_CLI_PATH), args);
+  else
+    process->start(launch.wrapper.first(),
+                   launch.wrapper.mid(1) + QStringList{QStringLiteral(PICTAVO_CLI_PATH)} + args);
   if (!process->waitForStarted(30000))
     qFatal("pictavo-cli did not start: %s", qPrintable(process->errorString()));
   return process;
@@ -49,6 +63,12 @@ inline CliResult Finish(QProcess &process, int timeoutMs = 180000)
 inline CliResult RunCli(const QStringList &args, int timeoutMs = 180000)
 {
   auto process = StartCli(args);
+  return Finish(*process, timeoutMs);
+}
+
+inline CliResult RunCli(const QStringList &args, const CliLaunch &launch, int timeoutMs = 180000)
+{
+  auto process = StartCli(args, launch);
   return Finish(*process, timeoutMs);
 }
 

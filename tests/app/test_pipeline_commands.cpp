@@ -337,12 +337,17 @@ void TestPipelineCommands::interruptKeepsWorkInSession()
   const DemoSet &set = setNamed(u"northwind"_qs, u"Best of"_qs);
   const QString address = site_.sitePrefix() + u"/photos/northwind/sets/"_qs + set.id + u'/';
   const QList<DemoPicture> expected = CataloguePictures(set.pictures);
+  // Past the fifth picture the files come slowly, so the stop surely finds work still to do: a
+  // save at full speed can end between the check and the signal.
+  for (const DemoPicture &p : expected.mid(5))
+    site_.setFault(demoPicturePath(p, QString()), DemoFault::slow(2048, 100));
   auto process = StartCli(QStringList{u"save"_qs, u"--all-pages"_qs} + common() + QStringList{address});
   QTRY_VERIFY_WITH_TIMEOUT(VisibleFileCount(pictures()) >= 5 || process->state() == QProcess::NotRunning,
                            60000);
   QCOMPARE(process->state(), QProcess::Running);
   ::kill(pid_t(process->processId()), signal);
   const CliResult stopped = Finish(*process);
+  site_.clearFaults();
   QCOMPARE(stopped.exitCode, 130);
   QVERIFY2(stopped.err.contains(u"they stay in the session"_qs), qPrintable(stopped.err));
   QVERIFY(VisibleFileCount(pictures()) < expected.size());

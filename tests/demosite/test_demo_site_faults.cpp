@@ -7,6 +7,11 @@
 
 #include <zlib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -39,6 +44,31 @@ const DemoPicture &picture() { return demoCatalogue().pictures[1]; }
 QString farm() { return QStringLiteral("farm%1.static.photos.localhost").arg(picture().farm); }
 QString largePath() { return demoPicturePath(picture(), QStringLiteral("b")); }
 
+// The whole reply to a GET, head and body, as it came off the wire (the connection is closed after).
+QByteArray rawGet(quint16 port, const QString &host, const QString &path)
+{
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  QByteArray reply;
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+    const QByteArray request = QStringLiteral("GET %1 HTTP/1.1\r\nHost: %2:%3\r\nConnection: close\r\n\r\n")
+                                   .arg(path, host)
+                                   .arg(port)
+                                   .toLatin1();
+    if (::send(fd, request.constData(), size_t(request.size()), 0) == request.size()) {
+      char buffer[65536];
+      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        reply.append(buffer, n);
+    }
+  }
+  if (fd >= 0)
+    ::close(fd);
+  return reply;
+}
+
 } // namespace
 
 class TestDemoSiteFaults : public QObject {
@@ -57,6 +87,11 @@ private slots:
   void notFoundAndCleared();
   void redirect();
   void gzipWithoutEncoding();
+  void gzipBomb_data();
+  void gzipBomb();
+  void endlessBody();
+  void hugeHeaders();
+  void webPageInsteadOfPicture();
 
 private:
   DemoSite site;
@@ -200,6 +235,70 @@ void TestDemoSiteFaults::gzipWithoutEncoding()
   QVERIFY(!f.hasHeader("Content-Encoding"));
   QCOMPARE(f.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
   QCOMPARE(gunzip(f.body), plain);
+}
+
+void TestDemoSiteFaults::gzipBomb_data()
+{
+  QTest::addColumn<bool>("labelled");
+  QTest::newRow("announced as gzip") << true;
+  QTest::newRow("bare bytes") << false;
+}
+
+void TestDemoSiteFaults::gzipBomb()
+{
+  QFETCH(bool, labelled);
+  constexpr qint64 unpacked = 4 * 1024 * 1024;
+  site.setFault(largePath(), DemoFault::gzipBomb(unpacked, labelled));
+  // The client unpacks what is announced; bare bytes arrive as sent.
+  const Fetched f = demoGet(site.port(), farm(), largePath());
+  QVERIFY(f.ok);
+  QCOMPARE(f.status, 200);
+  QCOMPARE(f.hasHeader("Content-Encoding"), labelled);
+  const QByteArray zeros(unpacked, '\0');
+  if (labelled) {
+    QCOMPARE(f.body, zeros);
+  } else {
+    QVERIFY(f.body.startsWith(QByteArray("\x1f\x8b\x08\0\0\0\0\0", 8)));
+    QVERIFY2(f.body.size() < unpacked / 100, qPrintable(QString::number(f.body.size())));
+    QCOMPARE(gunzip(f.body), zeros);
+  }
+}
+
+void TestDemoSiteFaults::endlessBody()
+{
+  site.setFault(largePath(), DemoFault::endless());
+  httplib::Client cli("127.0.0.1", site.port());
+  const qint64 enough = normal.size() + 3 * 1024 * 1024;
+  QByteArray got;
+  auto res = cli.Get(largePath().toStdString(), hostHeaders(farm(), site.port(), {}),
+                     [&](const char *data, size_t n) {
+                       got.append(data, qsizetype(n));
+                       return got.size() < enough;
+                     });
+  QVERIFY(!res); // only the client ends it
+  QVERIFY(got.size() >= enough);
+  QCOMPARE(got.left(normal.size()), normal);
+  QVERIFY(got.mid(normal.size()).count('\0') == got.size() - normal.size());
+}
+
+void TestDemoSiteFaults::hugeHeaders()
+{
+  site.setFault(largePath(), DemoFault::hugeHeaders(100 * 1024));
+  // Clients refuse a head this large; the raw bytes tell what was sent.
+  const QByteArray reply = rawGet(site.port(), farm(), largePath());
+  const qsizetype headEnd = reply.indexOf("\r\n\r\n");
+  QVERIFY(reply.startsWith("HTTP/1.1 200"));
+  QVERIFY2(headEnd > 100 * 1024, qPrintable(QString::number(headEnd)));
+  QCOMPARE(reply.mid(headEnd + 4), normal);
+}
+
+void TestDemoSiteFaults::webPageInsteadOfPicture()
+{
+  site.setFault(largePath(), DemoFault::webPage("image/jpeg"));
+  const Fetched f = demoGet(site.port(), farm(), largePath());
+  QCOMPARE(f.status, 200);
+  QCOMPARE(f.header("Content-Type"), QByteArray("image/jpeg"));
+  QVERIFY(f.body.startsWith("<!DOCTYPE html>"));
 }
 
 QTEST_GUILESS_MAIN(TestDemoSiteFaults)

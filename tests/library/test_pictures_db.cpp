@@ -76,6 +76,7 @@ private slots:
   void resolvePicturesFolder();
   void rescanSkipsThumbsFoldersOnly();
   void addedLinesAreWholeAndSorted();
+  void appendAfterUnendedLastLine_data();
   void appendAfterUnendedLastLine();
   void findPictureRecord_data();
   void findPictureRecord();
@@ -87,6 +88,8 @@ private slots:
   void savesFromThreadsWhileMainThreadLooksUp();
   void reloadTakesOnlyWhatOthersAppended();
   void reloadAfterAnotherProcessAppended();
+  void reloadReadsAppendedLinesAsAWholeReadWould_data();
+  void reloadReadsAppendedLinesAsAWholeReadWould();
   void interleavedAppendsOfTwoInstances();
   void checkRefusesWhileQueued();
   void repairKeepsEveryGoodLineAndABackup();
@@ -220,10 +223,19 @@ void TestPicturesDb::addedLinesAreWholeAndSorted()
   QCOMPARE(db->CheckDatabase([] { return true; }).outcome, PicturesDb::CheckOutcome::NoProblems);
 }
 
+void TestPicturesDb::appendAfterUnendedLastLine_data()
+{
+  QTest::addColumn<QByteArray>("lastLine");
+  QTest::newRow("plain") << QByteArray("1_a|http://h/photos/u/1/|2020-01-01 00:00:00.000");
+  // Its last three bytes are those of a byte-order mark, yet the file holds more than the mark.
+  QTest::newRow("ends in U+FEFF") << QByteArray("1_a|http://h/photos/u/1/|2020-01-01 00:00:00.000\xEF\xBB\xBF");
+}
+
 void TestPicturesDb::appendAfterUnendedLastLine()
 {
+  QFETCH(QByteArray, lastLine);
   Fixture f;
-  writeFile(f.imagesDb(), kBom + QByteArray("1_a|http://h/photos/u/1/|2020-01-01 00:00:00.000"));
+  writeFile(f.imagesDb(), kBom + lastLine);
   auto db = f.make();
   db->LoadImagesDb();
   QVERIFY(db->AddPictureRecord(QStringLiteral("2_b"), QStringLiteral("http://h/photos/u/2/")));
@@ -479,6 +491,39 @@ void TestPicturesDb::reloadAfterAnotherProcessAppended()
   QCOMPARE(db->ReloadImagesDbIfChanged(), PicturesDb::ReloadResult::Appended);
   QCOMPARE(db->ImagesDbCount(), 50);
   QCOMPARE(db->FindImageIdXByPageUrl(pageOf(42)), keyOf(42));
+}
+
+void TestPicturesDb::reloadReadsAppendedLinesAsAWholeReadWould_data()
+{
+  QTest::addColumn<QByteArray>("file"); // as found at the start; empty: made by the start
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("page");
+  // The appended bytes begin like a byte-order mark, yet inside the file they are a character.
+  QTest::newRow("key begins with U+FEFF") << QByteArray() << u"\uFEFF7_x"_qs << u"http://h/photos/u/7/"_qs;
+  // Without the mark the whole file decides how it is read: here as Latin-1, the appended line too.
+  QTest::newRow("Latin-1 file") << QByteArray("1_a|http://h/caf\xE9/|2020-01-01 00:00:00.000\r\n") << u"2_b"_qs
+                                << u"http://h/\u00FC/"_qs;
+}
+
+void TestPicturesDb::reloadReadsAppendedLinesAsAWholeReadWould()
+{
+  QFETCH(QByteArray, file);
+  QFETCH(QString, key);
+  QFETCH(QString, page);
+  Fixture f;
+  if (!file.isEmpty()) {
+    QDir().mkpath(f.data);
+    writeFile(f.imagesDb(), file);
+  }
+  auto a = f.make();
+  auto b = f.make();
+  a->Open();
+  b->Open();
+  QVERIFY(a->AddPictureRecord(key, page));
+  QVERIFY(b->ReloadImagesDbIfChanged() != PicturesDb::ReloadResult::Unchanged);
+  auto fresh = f.make();
+  fresh->LoadImagesDb();
+  QCOMPARE(b->ImagesDbLines(), fresh->ImagesDbLines());
 }
 
 void TestPicturesDb::interleavedAppendsOfTwoInstances()

@@ -46,6 +46,8 @@ private slots:
   void noCookiesOption();
   void keptOnDiskForTheOwnerOnly();
   void removeAndReject();
+  void fileLinesLoadAsSetCookieStoresThem_data();
+  void fileLinesLoadAsSetCookieStoresThem();
 
 private:
   QString sentCookie(bool viaWinHttp, const CookieJarPtr &jar);
@@ -201,6 +203,52 @@ void TestCookieJar::removeAndReject()
   jar->clear();
   QVERIFY(jar->cookies().isEmpty());
   QVERIFY(sentCookie(true, jar).isEmpty());
+}
+
+void TestCookieJar::fileLinesLoadAsSetCookieStoresThem_data()
+{
+  QTest::addColumn<QByteArray>("fields"); // domain, tail match, path, secure; then expiry, name, value
+  QTest::addColumn<QByteArray>("nameValue");
+  QTest::addColumn<bool>("loaded");
+  QTest::newRow("plain") << QByteArray("127.0.0.1\tFALSE\t/p\tFALSE") << QByteArray("id\tabc") << true;
+  QTest::newRow("path not UTF-8") << QByteArray("127.0.0.1\tFALSE\t/p\xff\xfe\tFALSE")
+                                  << QByteArray("id\tabc") << true;
+  QTest::newRow("value ends in a blank")
+      << QByteArray("127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\tabc ") << true;
+  QTest::newRow("value not UTF-8") << QByteArray("127.0.0.1\tFALSE\t/\tTRUE") << QByteArray("id\ta\xc3")
+                                   << true;
+  QTest::newRow("control character in the value")
+      << QByteArray("127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\ta\x01b") << false;
+  QTest::newRow("domain begins with two dots")
+      << QByteArray("..example.org\tTRUE\t/\tFALSE") << QByteArray("id\tabc") << false;
+  QTest::newRow("domain libcurl takes for a header")
+      << QByteArray("#HttpOnly_Set-Cookie:127.0.0.1\tFALSE\t/\tFALSE") << QByteArray("id\tabc") << false;
+  QTest::newRow("NUL in the domain") << QByteArray("127.0") + '\0' + QByteArray(".0.1\tFALSE\t/\tFALSE")
+                                     << QByteArray("id\tabc") << false;
+}
+
+void TestCookieJar::fileLinesLoadAsSetCookieStoresThem()
+{
+  QFETCH(QByteArray, fields);
+  QFETCH(QByteArray, nameValue);
+  QFETCH(bool, loaded);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("cookies.txt"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(fields + '\t' + QByteArray::number(nextYear()) + '\t' + nameValue + '\n');
+  file.close();
+
+  CookieJar jar;
+  QVERIFY(jar.load(path));
+  const QList<JarCookie> all = jar.cookies();
+  QCOMPARE(all.size(), loaded ? 1 : 0);
+  if (!loaded)
+    return;
+  QCOMPARE(all[0].value, QString::fromUtf8(nameValue.mid(nameValue.indexOf('\t') + 1)));
+  // Removed by the names it is listed under, as the browser's cookie store removes a cookie.
+  jar.removeCookie(all[0].domain, all[0].path, all[0].name);
+  QVERIFY(jar.cookies().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCookieJar)

@@ -366,7 +366,8 @@ void TestDownloadWorker::lineFailingEveryRoundIsGivenUp()
   QTRY_COMPARE_WITH_TIMEOUT(host_->lastStatus(b.fileUrl), kStatusDone, kBoundMs);
   QCOMPARE(host_->lastStatus(a.fileUrl), kStatusFailed);
   QCOMPARE(site_.hits(demoPicturePath(broken, u"m"_qs)), 3);
-  QVERIFY(host_->notices().contains(a.fileUrl + u"|given up after 3 tries; kept for the next start"_qs));
+  QVERIFY(host_->notices().contains(
+      a.fileUrl + u"|given up after 3 tries (HTTP 500 Internal Server Error); kept for the next start"_qs));
   QCOMPARE(queues_->q1.Count(), 0);
   QVERIFY(session_->HasSessionFile(QueueId::Q1, a.pageUrl));
   QCOMPARE(allFiles(a.folder), QStringList{targetOf(b)});

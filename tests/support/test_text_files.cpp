@@ -97,6 +97,12 @@ void TestTextFiles::decode_data()
   QTest::newRow("valid utf-8, no bom") << QByteArray("\xC3\xA9t\xC3\xA9") << QString::fromUtf8("été");
   QTest::newRow("latin-1 fallback") << QByteArray("\xE9t\xE9") << QString::fromUtf8("été");
   QTest::newRow("empty") << QByteArray() << QString();
+  // The mark is taken off once; a text beginning with U+FEFF keeps it.
+  QTest::newRow("utf-8 bom, text begins with U+FEFF")
+      << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << u"\uFEFFx"_qs;
+  QTest::newRow("utf-16 le bom, text begins with U+FEFF")
+      << QByteArray("\xFF\xFE\xFF\xFEx\x00", 6) << u"\uFEFFx"_qs;
+  QTest::newRow("utf-8 bom, cut inside a character") << QByteArray("\xEF\xBB\xBF" "a\xC3") << u"a\uFFFD"_qs;
 }
 
 void TestTextFiles::decode()
@@ -112,6 +118,8 @@ void TestTextFiles::writeTextFileFormat()
   WriteTextFile(path, QString::fromUtf8("one\ntwo ü\r\nthree"));
   QCOMPARE(fileBytes(path), kBom + "one\r\ntwo \xC3\xBC\r\nthree\r\n");
   QCOMPARE(ReadTextFile(path), QString::fromUtf8("one\r\ntwo ü\r\nthree"));
+  WriteTextFile(path, u"\uFEFFfirst"_qs);
+  QCOMPARE(ReadTextFile(path), u"\uFEFFfirst"_qs);
 }
 
 void TestTextFiles::writeBytesFileCreatesFoldersAndEmptyFiles()
@@ -344,6 +352,8 @@ void TestTextFiles::sortedLists_data()
   const QStringList db{"123_abc|x", "999_z|q", "123_ab|first", "001_a|b"};
   QTest::newRow("prefix present") << db << "123_ab|" << 2 << "123_ab|first";
   QTest::newRow("prefix differs in case") << QStringList{"123_abc|x", "123_AB|y"} << "123_ab|" << 1 << "";
+  QTest::newRow("another case sorts first")
+      << QStringList{"123_ab|b", "123_AB|a", "123_abc|x"} << "123_ab|" << 1 << "123_ab|b";
   QTest::newRow("only longer key") << QStringList{"123_abc|x", "001|a"} << "123_ab|" << 2 << "";
   QTest::newRow("empty list") << QStringList{} << "k" << 0 << "";
   QTest::newRow("after all") << QStringList{"a", "b"} << "zz" << 2 << "";

@@ -2,6 +2,7 @@
 
 #include "pipeline/download_session.h"
 #include "platform/program_folders.h"
+#include "support/file_operations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ void AddPipelineOptions(CommandLine &command)
   command.add({u"json"_qs, u"One JSON object per finished line on standard output, a summary object last."_qs});
 }
 
-std::optional<PipelineSetup> ReadPipelineOptions(const CommandLine &command, QString &error)
+std::optional<PipelineSetup> ReadPipelineOptions(const CommandLine &command, QString &error, bool writes)
 {
   PipelineSetup setup;
   if (command.isSet(u"skip-private"_qs) && command.isSet(u"wait-approval"_qs)) {
@@ -63,11 +64,21 @@ std::optional<PipelineSetup> ReadPipelineOptions(const CommandLine &command, QSt
     return std::nullopt;
   }
   setup.dataFolder = command.isSet(u"data"_qs) ? command.value(u"data"_qs) : DataFolder();
+  if (!setup.dataFolder.isEmpty())
+    setup.dataFolder = QFileInfo(setup.dataFolder).absoluteFilePath();
   if (setup.dataFolder.isEmpty() || !QDir().mkpath(setup.dataFolder)) {
-    error = QStringLiteral("cannot use the data folder ") + setup.dataFolder;
+    const QString why = FolderWriteProblem(setup.dataFolder);
+    error = QStringLiteral("cannot use the data folder ") + setup.dataFolder +
+            (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
     return std::nullopt;
   }
-  setup.dataFolder = QFileInfo(setup.dataFolder).absoluteFilePath();
+  // A run whose lines cannot be kept would claim at its end that they were: better not start.
+  if (writes) {
+    if (const QString why = FolderWriteProblem(setup.dataFolder); !why.isEmpty()) {
+      error = DataFolderUnwritableText(setup.dataFolder, why);
+      return std::nullopt;
+    }
+  }
   if (command.isSet(u"pictures"_qs))
     setup.picturesFolder = QFileInfo(command.value(u"pictures"_qs)).absoluteFilePath();
   setup.sitePrefix = command.value(u"site"_qs);

@@ -32,8 +32,9 @@ struct PipelineSetup {
   int pageIntervalMs = -1; // --page-interval; -1: the program's pace
 };
 // Reads the options AddPipelineOptions added; the data folder is made when missing. Empty with the
-// reason in error when a folder cannot be used or options contradict each other.
-std::optional<PipelineSetup> ReadPipelineOptions(const CommandLine &command, QString &error);
+// reason in error when a folder cannot be used (or, for a command that writes, cannot be written in:
+// read-only, full) or options contradict each other.
+std::optional<PipelineSetup> ReadPipelineOptions(const CommandLine &command, QString &error, bool writes = true);
 
 // "http://host[:port]" of an address; empty when it has none.
 QString SitePrefixOf(const QString &address);

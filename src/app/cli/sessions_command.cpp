@@ -166,7 +166,9 @@ int runSessions(const QStringList &args)
   if (command.isSet(u"resume"_qs) && command.isSet(u"discard"_qs))
     return command.usageError(QStringLiteral("--resume and --discard exclude each other"));
   QString error;
-  const std::optional<PipelineSetup> setup = ReadPipelineOptions(command, error);
+  // Listing only reads: a read-only data folder can still be looked at.
+  const std::optional<PipelineSetup> setup =
+      ReadPipelineOptions(command, error, command.isSet(u"resume"_qs) || command.isSet(u"discard"_qs));
   if (!setup)
     return command.usageError(error);
   if (command.isSet(u"resume"_qs))

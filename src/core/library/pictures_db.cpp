@@ -1,6 +1,7 @@
 #include "library/pictures_db.h"
 
 #include "support/delimited_text.h"
+#include "support/fd_io.h"
 #include "support/file_paths.h"
 #include "support/line_appends.h"
 #include "support/line_lists.h"
@@ -117,7 +118,7 @@ void PicturesDb::LoadImagesDb()
 
 QStringList PicturesDb::nonEmptyLines(const QByteArray &bytes, bool forceUtf8)
 {
-  QStringList lines = SplitLines(forceUtf8 ? QString::fromUtf8(bytes) : DecodeText(bytes));
+  QStringList lines = SplitLines(forceUtf8 ? DecodeUtf8Part(bytes) : DecodeText(bytes));
   lines.removeAll(QString());
   return lines;
 }
@@ -168,6 +169,10 @@ PicturesDb::ReloadResult PicturesDb::ReloadImagesDbIfChanged()
     return ReloadResult::Unchanged;
   if (!synced_.sameFile(now) || now.size <= synced_.size)
     return loadWhole(); // replaced (a repair) or rewritten: nothing of what we hold can be trusted
+  // A file without the UTF-8 mark is read as UTF-8 or as Latin-1 by what the whole of it holds, which
+  // the new lines alone cannot tell.
+  if (!utf8File_)
+    return loadWhole();
 
   // The same file, longer: writers only append, so only the new lines need reading.
   const std::optional<DbFileRead> read = ReadDbFile(ImagesDbPath(), synced_.size);
@@ -186,7 +191,7 @@ PicturesDb::ReloadResult PicturesDb::ReloadImagesDbIfChanged()
   return ReloadResult::Appended;
 }
 
-bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUrl)
+bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUrl, QString *error)
 {
   const QString line =
       lineField(imageIdX) + u'|' + lineField(pageUrl) + u'|' + FormatStampMs(QDateTime::currentDateTime());
@@ -194,8 +199,12 @@ bool PicturesDb::AddPictureRecord(const QString &imageIdX, const QString &pageUr
     std::lock_guard fileLock(fileMutex_);
     // A file created by this append gets no byte-order mark: only the start-up step writes one.
     const DbFileAppend appended = AppendDbLine(ImagesDbPath(), line.toUtf8());
-    if (!appended.ok)
+    if (!appended.ok) {
+      if (error)
+        *error = QStringLiteral("could not add a line to \"%1\", error: %2")
+                     .arg(ImagesDbPath(), ErrorNumberText(appended.error));
       return false;
+    }
     if (loaded_ && appended.before == synced_)
       synced_ = appended.after; // nobody else wrote in between: memory and file are in step
     else

@@ -101,8 +101,9 @@ public:
   ReloadResult ReloadImagesDbIfChanged();
   // Appends key|page|stamp to the file and, once written, files it in memory. Any thread.
   // Line breaks in the fields are dropped and "|" is written as "%7C", so the record stays one line.
-  // False when the file could not be written: nothing changed, the caller may try again.
-  bool AddPictureRecord(const QString &imageIdX, const QString &pageUrl);
+  // False when the file could not be written: nothing changed, the caller may try again; *error (when
+  // given) then says why, naming the file.
+  bool AddPictureRecord(const QString &imageIdX, const QString &pageUrl, QString *error = nullptr);
   // The key of the first line (in list order) holding the page address; an address with "/in/set" is
   // cut just after the "/" before it. Empty when none; a damaged line found first shows
   // "Images DB is corrupt" and counts as not found. See PageAddressIndex for which addresses match.

@@ -140,22 +140,26 @@ DbFileAppend AppendDbLine(const QString &path, const QByteArray &line, const QBy
   const QByteArray native = QFile::encodeName(path);
   int err = 0;
   const int fd = openLocked(native, O_RDWR | O_CREAT | O_APPEND, LOCK_EX, err);
-  if (fd < 0)
+  if (fd < 0) {
+    result.error = err;
     return result;
+  }
   if (fdState(fd, result.before)) {
     QByteArray out;
     if (result.before.size == 0) {
       out = header;
     } else {
-      // A last line without its line break (a file edited by hand) must not swallow ours.
+      // A last line without its line break (a file edited by hand) must not swallow ours. A file of
+      // nothing but the byte-order mark has no last line.
       QByteArray tail;
       const qint64 from = qMax<qint64>(0, result.before.size - 3);
-      if (readRange(fd, from, result.before.size, tail) && !tail.endsWith('\n') && tail != "\xEF\xBB\xBF")
+      if (readRange(fd, from, result.before.size, tail) && !tail.endsWith('\n') &&
+          !(result.before.size == 3 && tail == "\xEF\xBB\xBF"))
         out = "\r\n";
     }
     out += line;
     out += "\r\n";
-    result.ok = WriteAllToFd(fd, out) && fdState(fd, result.after);
+    result.ok = AppendAllOrNothing(fd, out, result.before.size, &result.error) && fdState(fd, result.after);
   }
   ::close(fd); // drops the lock
   return result;

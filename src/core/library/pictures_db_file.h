@@ -49,11 +49,14 @@ struct DbFileAppend {
   bool ok = false;
   DbFileState before; // the file just before this append (exists false when this append created it)
   DbFileState after;  // the file just after it
+  int error = 0;      // errno of a failed open or write
 };
 
 // Appends line + CR LF in one write under an exclusive lock. A file that is created by this append
 // (or is empty) gets header first. When the file does not end in a line break (edited by hand), one
 // CR LF goes first, so the new line never joins the last one. Creates the file, not its folder.
+// All or nothing: a write the disk takes only part of (full, or past the file size limit) is cut
+// off again, so the file stays as it was.
 DbFileAppend AppendDbLine(const QString &path, const QByteArray &line,
                           const QByteArray &header = QByteArray());
 

@@ -39,6 +39,15 @@ bool fitsOneLine(const QString &text)
   return true;
 }
 
+// libcurl takes a line that begins with "Set-Cookie:" for a reply's header, and lists a domain that
+// begins with two dots with one: such a cookie could never be found again by the names it was
+// stored under, nor removed. Neither is a host name.
+bool storableDomain(const QString &domain)
+{
+  return !domain.isEmpty() && fitsOneLine(domain) && !domain.contains(u' ') && !domain.startsWith(u"..") &&
+         !domain.startsWith(u"Set-Cookie:", Qt::CaseInsensitive);
+}
+
 bool parseLine(QString line, JarCookie *cookie)
 {
   if (line.startsWith(QLatin1String(kHttpOnlyPrefix))) {
@@ -92,8 +101,8 @@ void CookieJar::addLine(const QByteArray &line)
 
 void CookieJar::setCookie(const JarCookie &c)
 {
-  if (c.name.isEmpty() || c.domain.isEmpty() || !fitsOneLine(c.domain) || !fitsOneLine(c.path) ||
-      !fitsOneLine(c.name) || !fitsOneLine(c.value) || c.domain.contains(u' '))
+  if (c.name.isEmpty() || !storableDomain(c.domain) || !fitsOneLine(c.path) || !fitsOneLine(c.name) ||
+      !fitsOneLine(c.value))
     return;
   const bool subdomains = c.domain.startsWith(u'.');
   const QString line = (c.httpOnly ? QLatin1String(kHttpOnlyPrefix) : QLatin1String()) + c.domain + u'\t' +
@@ -154,10 +163,16 @@ bool CookieJar::load(const QString &path)
     return false;
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   while (!file.atEnd()) {
-    const QByteArray line = file.readLine().trimmed();
+    QByteArray line = file.readLine();
+    // Only the line break goes: a blank at the end is the value's own, as save wrote it.
+    while (line.endsWith('\n') || line.endsWith('\r'))
+      line.chop(1);
     JarCookie c;
+    // Stored as setCookie stores any cookie, not as the file spells it: a field the format cannot
+    // hold is refused here too, and bytes that are no UTF-8 are kept as the cookie's text names
+    // them, so the cookie can later be found and removed by that text.
     if (!line.isEmpty() && parseLine(QString::fromUtf8(line), &c) && !expired(c, now))
-      addLine(line);
+      setCookie(c);
   }
   return true;
 }

@@ -78,11 +78,12 @@ QString checkedUrl(const QString &url)
 
 class TIEHttp::Sink : public BodySink {
 public:
-  QByteArray *memory = nullptr; // in memory
-  QIODevice *file = nullptr;    // or streamed to a file
-  bool unpackGzip = false;      // the file body may be a bare gzip stream to unpack at the end
+  QByteArray *memory = nullptr;  // in memory
+  ReplacingFile *file = nullptr; // or streamed to a file
+  bool unpackGzip = false;       // the file body may be a bare gzip stream, unpacked on its way in
   qint64 unpackLimit = kGunzipLimit;
-  bool writeFailed = false;
+  bool writeFailed = false;      // the file took no more; its errorString and errorNumber say why
+  bool unpackFailed = false;
 
   bool write(const char *data, size_t size) override
   {
@@ -94,7 +95,14 @@ public:
       head_.append(data, qsizetype(size));
       if (head_.size() < 8)
         return true;
-      mode_ = unpackGzip && HasBareGzipHeader(head_) ? Mode::Buffer : Mode::Direct;
+      if (unpackGzip && HasBareGzipHeader(head_)) {
+        // Straight into the file: a packed body that unpacks to a lot never sits in memory.
+        inflater_ = std::make_unique<StreamInflater>(StreamInflater::kGzip, unpackLimit,
+                                                     [this](const char *p, qint64 n) { return store(p, n); });
+        mode_ = Mode::Unpack;
+      } else {
+        mode_ = Mode::Direct;
+      }
       QByteArray first = std::move(head_);
       head_.clear();
       return put(first.constData(), size_t(first.size()));
@@ -103,43 +111,45 @@ public:
   }
 
   // The end of a complete body: writes what is still held back. False when the file cannot take it
-  // or a packed body does not unpack within the limit.
+  // (writeFailed) or a packed body does not unpack whole within the limit (unpackFailed).
   bool finish()
   {
     if (!file)
       return true;
     if (mode_ == Mode::Undecided)
       return head_.isEmpty() || put(head_.constData(), size_t(head_.size()));
-    if (mode_ == Mode::Buffer) {
-      bool ok = false;
-      const QByteArray unpacked = GunzipStream(buffer_, QStringLiteral("G"), unpackLimit, &ok);
-      buffer_.clear();
-      return ok && file->write(unpacked) == unpacked.size();
-    }
-    return true;
-  }
-
-private:
-  enum class Mode { Undecided, Direct, Buffer };
-
-  bool put(const char *data, size_t size)
-  {
-    if (mode_ == Mode::Buffer) {
-      if (buffer_.size() + qint64(size) > unpackLimit)
-        return false;
-      buffer_.append(data, qsizetype(size));
-      return true;
-    }
-    if (file->write(data, qint64(size)) != qint64(size)) {
-      writeFailed = true;
+    if (mode_ == Mode::Unpack && (!inflater_->finish() || inflater_->produced() == 0)) {
+      unpackFailed = true;
       return false;
     }
     return true;
   }
 
+private:
+  enum class Mode { Undecided, Direct, Unpack };
+
+  bool put(const char *data, size_t size)
+  {
+    if (mode_ == Mode::Unpack) {
+      if (inflater_->feed(data, qint64(size)))
+        return true;
+      unpackFailed = !inflater_->outputRefused();
+      return false;
+    }
+    return store(data, qint64(size));
+  }
+
+  bool store(const char *data, qint64 size)
+  {
+    if (file->write(data, size))
+      return true;
+    writeFailed = true;
+    return false;
+  }
+
   Mode mode_ = Mode::Undecided;
   QByteArray head_;
-  QByteArray buffer_;
+  std::unique_ptr<StreamInflater> inflater_;
 };
 
 TIEHttp::TIEHttp(CookieJarPtr jar) : jar_(std::move(jar)) {}
@@ -175,7 +185,7 @@ void TIEHttp::ExecuteToFile(const QString &url, const QString &targetPath, FileS
   // A temporary name beside the target; it becomes the target only at commit.
   ReplacingFile file(targetPath);
   Sink sink;
-  sink.file = &file.device();
+  sink.file = &file;
   sink.unpackGzip = UnzipMethod == u"G";
   sink.unpackLimit = MaxUnpackedSize;
   if (!file.open())
@@ -197,10 +207,12 @@ void TIEHttp::ExecuteToFile(const QString &url, const QString &targetPath, FileS
   }
   if (!sink.finish()) {
     file.cancel();
-    throw EIEHttpError(QStringLiteral("Could not unpack or write the body to %1").arg(targetPath));
+    if (sink.writeFailed)
+      throw EIEHttpError::WriteFailed(file.errorString(), file.errorNumber());
+    throw EIEHttpError(QStringLiteral("The packed reply could not be unpacked within %1 bytes").arg(MaxUnpackedSize));
   }
   if (!file.commit(sync))
-    throw EIEHttpError(QStringLiteral("Could not write %1: %2").arg(targetPath, file.errorString()));
+    throw EIEHttpError::WriteFailed(file.errorString(), file.errorNumber());
 }
 
 void TIEHttp::SetAbortFlag(const std::atomic<bool> *abort)
@@ -370,9 +382,15 @@ void TIEHttp::run(Sink &sink)
                                    .arg(LowSpeedBytes)
                                    .arg(LowSpeedSeconds)
                              : QStringLiteral("No data for %1 s: timed out").arg(Timeout));
-  if (end == CurlTransfer::End::Refused)
-    fail(sink.writeFailed && sink.file ? sink.file->errorString()
-                                       : QStringLiteral("The reply could not be stored"));
+  if (end == CurlTransfer::End::Refused) {
+    ResultMs.clear();
+    ResultSl.clear();
+    if (sink.writeFailed)
+      throw EIEHttpError::WriteFailed(sink.file->errorString(), sink.file->errorNumber());
+    if (sink.unpackFailed)
+      throw EIEHttpError(QStringLiteral("The packed reply could not be unpacked within %1 bytes").arg(MaxUnpackedSize));
+    fail(QStringLiteral("The reply could not be stored"));
+  }
   if (end != CurlTransfer::End::Done)
     fail(transfer_.errorText(), transfer_.unreachable());
 

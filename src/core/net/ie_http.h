@@ -35,7 +35,18 @@ public:
         retryAfterSeconds_(retryAfterSeconds)
   {
   }
+  // The body arrived but could not be stored: the disk is full, or a limit on file sizes was passed.
+  // error is the errno. Trying the transfer again at once would only fail the same way.
+  static EIEHttpError WriteFailed(const QString &message, int error)
+  {
+    EIEHttpError e(message);
+    e.writeFailed_ = true;
+    e.writeError_ = error;
+    return e;
+  }
   QString message() const { return message_; }
+  bool writeFailed() const { return writeFailed_; }
+  int writeError() const { return writeError_; }
   // No connection could be made at all: the host is unknown or nothing answers there. The user
   // then needs to hear about the site, not about one picture.
   bool unreachable() const { return unreachable_; }
@@ -50,6 +61,8 @@ private:
   bool unreachable_ = false;
   int httpStatus_ = 0;
   int retryAfterSeconds_ = -1;
+  bool writeFailed_ = false;
+  int writeError_ = 0;
 };
 
 // The seconds a Retry-After value asks for: a number of seconds, or an HTTP date (from now). -1 when
@@ -112,7 +125,8 @@ public:
   void ExecuteUrl(const QString &url);
   // Streaming mode for large files: the body goes to a temporary file beside `targetPath`, which
   // takes the target's name only when the whole body arrived (and its size matches ContentSize when
-  // one was announced). ResultMs and ResultSl stay empty. On failure or stop the target is untouched.
+  // one was announced). ResultMs and ResultSl stay empty. On failure or stop the target is untouched
+  // and no temporary file is left; a body the disk could not take throws EIEHttpError::WriteFailed.
   // sync: whether the file must be on the disk, not only in the system's cache, before it counts.
   void ExecuteToFile(const QString &url, const QString &targetPath, FileSync sync = FileSync::ToDisk);
 

@@ -130,10 +130,13 @@ QString DownloadSession::reserveFileName(QueueId queue, SessionFileKind kind)
   return name;
 }
 
-bool DownloadSession::WriteLine(QueueId queue, SessionFileKind kind, const QString &line)
+bool DownloadSession::WriteLine(QueueId queue, SessionFileKind kind, const QString &line, QString *error)
 {
-  if (!hasSlot())
+  if (!hasSlot()) {
+    if (error)
+      *error = QStringLiteral("no session");
     return false;
+  }
   QString name;
   {
     std::lock_guard lock(mutex_);
@@ -144,8 +147,10 @@ bool DownloadSession::WriteLine(QueueId queue, SessionFileKind kind, const QStri
     // A queue line lives seconds and is written for every picture; it must outlive a crash of the
     // program, not a power cut, and waiting for the disk here tripled the time of a save.
     WriteTextFile(JoinPath(queueFolder(queue), name), line, FileSync::CacheOnly);
-  } catch (const FileError &) {
+  } catch (const FileError &e) {
     written = false;
+    if (error)
+      *error = e.message();
   }
   std::lock_guard lock(mutex_);
   pending_.remove(name);

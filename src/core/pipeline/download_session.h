@@ -84,8 +84,9 @@ public:
 
   // Writes line as a new queue file of the own session; only when this returns true is the line
   // safe on disk, so a producer writes the file first and queues the line after. Gives false (and
-  // writes nothing) without a slot or when the file cannot be written.
-  bool WriteLine(QueueId queue, SessionFileKind kind, const QString &line);
+  // writes nothing, not even part of a file) without a slot or when the file cannot be written;
+  // *error (when given) then says why, naming the file.
+  bool WriteLine(QueueId queue, SessionFileKind kind, const QString &line, QString *error = nullptr);
   // Deletes the own queue file whose line equals text, or whose address (or, in q1, page address)
   // equals text; the oldest when several do. True when a file was deleted.
   bool RemoveSessionFile(QueueId queue, const QString &text);

@@ -8,6 +8,7 @@
 #include "pipeline/rate_limit.h"
 #include "pipeline/saver/picture_content.h"
 #include "pipeline/saver/picture_file_name.h"
+#include "support/fd_io.h"
 #include "support/sanitizer.h"
 #include "support/stamps_numbers.h"
 
@@ -17,6 +18,8 @@
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QStorageInfo>
+
+#include <optional>
 
 namespace pictavo {
 
@@ -55,6 +58,14 @@ QString LowDiskDriveText(const QString &picturesFolder, const QString &volumeRoo
     return QString();
   }
   return f.startsWith(u'/') ? volumeRoot : QString();
+}
+
+QString GiveUpText(int rounds, const QString &reason, bool kept)
+{
+  QString text = QStringLiteral("given up after %1 tries").arg(rounds);
+  if (!reason.isEmpty())
+    text += QStringLiteral(" (") + reason + u')';
+  return text + (kept ? QStringLiteral("; kept for the next start") : QStringLiteral("; not kept for the next start"));
 }
 
 QString NotEnoughDiskSpaceReport(const QString &newestLogLine, const QString &picturesFolder)
@@ -134,6 +145,7 @@ void TThreadDownloadQueue::run()
   ie1.BlockingMode = true;
   ie1.LowSpeedBytes = timing_.lowSpeedBytes;
   ie1.LowSpeedSeconds = timing_.lowSpeedSeconds;
+  ie1.MaxBodySize = timing_.maxPictureBytes;
   // Closing may land between the flag check and the start of a transfer; this flag is never reset.
   ie1.SetAbortFlag(&flags_.appClosingFlag());
   ie1.OnPacketRead = [this](TIEHttp &ie) { progressStep(ie); };
@@ -198,8 +210,7 @@ void TThreadDownloadQueue::run()
           RemoveLine(q1, *head);
           failingLine.clear();
           failedRounds = 0;
-          const QString text = QStringLiteral("given up after %1 tries; kept for the next start")
-                                   .arg(std::max(1, timing_.giveUpRounds));
+          const QString text = GiveUpText(std::max(1, timing_.giveUpRounds), lastFailure_, keepInSession(*head, line));
           log(QStringLiteral("Could not download ") + line.description + QStringLiteral(": ") + text);
           host_.ShowRowNotice(line.fileUrl, text);
         } else {
@@ -292,6 +303,7 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
 
   const QString folder = QFileInfo(path).absolutePath();
   if (!QDir().mkpath(folder)) {
+    lastFailure_ = QStringLiteral("could not create the folder");
     log(QStringLiteral("could not save \"%1\", error: could not create the folder").arg(path));
     rowStatus(kStatusFailed);
     return Outcome::Retry;
@@ -303,6 +315,8 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
 
   bool arrived = false;
   QString unreachableError; // the last try could not connect at all
+  std::optional<EIEHttpError> writeFailure;
+  lastFailure_.clear();
   int limitedInRow = 0;
   for (int attempt = 0; attempt < timing_.fetchTries && !flags_.appClosing(); ++attempt) {
     try {
@@ -313,6 +327,12 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
       break;
     } catch (const EIEHttpError &e) {
       ie1.ResultSl.clear();
+      lastFailure_ = e.message();
+      // The picture came but the disk took no more: fetching it again now would end the same way.
+      if (e.writeFailed()) {
+        writeFailure = e;
+        break;
+      }
       unreachableError = e.unreachable() ? e.message() : QString();
       log(QStringLiteral("download failed: url: ") + line.fileUrl + QStringLiteral(", error: ") + e.message());
       // Asked to slow down: wait as asked, then try again; only a run of such answers fails.
@@ -345,9 +365,21 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
     rowStatus(kStatusCanceled);
     return Outcome::Finished;
   }
+  if (writeFailure) {
+    log(QStringLiteral("could not save \"%1\", error: %2").arg(path, writeFailure->message()));
+    rowStatus(kStatusFailed);
+    host_.ShowRowNotice(line.fileUrl, QStringLiteral("could not save: ") + writeFailure->message());
+    // A full volume is said as the low-disk check says it; the next round's check holds the queue
+    // while it stays full.
+    if (IsDiskFullError(writeFailure->writeError()))
+      host_.NotEnoughDiskSpace(folder);
+    return Outcome::Retry;
+  }
   if (!arrived || QFileInfo(partPath).size() <= 0) {
     // Nothing usable came (an empty body counts as a failure, never as an empty picture).
     QFile::remove(partPath);
+    if (arrived)
+      lastFailure_ = QStringLiteral("the server sent an empty file");
     rowStatus(kStatusFailed);
     if (!unreachableError.isEmpty())
       host_.ShowRowNotice(line.fileUrl, SiteUnreachableText(unreachableError));
@@ -356,6 +388,7 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
   // An error page sent with a success status (an HTML page, whatever its type says) is no picture.
   if (const QString wrong = PictureContentProblem(partPath, path); !wrong.isEmpty()) {
     QFile::remove(partPath);
+    lastFailure_ = wrong;
     log(QStringLiteral("download failed: url: ") + line.fileUrl + QStringLiteral(", error: ") + wrong);
     rowStatus(kStatusFailed);
     host_.ShowRowNotice(line.fileUrl, wrong);
@@ -372,6 +405,7 @@ TThreadDownloadQueue::Outcome TThreadDownloadQueue::downloadPicture(TIEHttp &ie1
     return Outcome::Withdrawn;
   case Publish::Failed:
     QFile::remove(partPath);
+    lastFailure_ = error;
     log(QStringLiteral("could not save \"%1\", error: %2").arg(path, error));
     rowStatus(kStatusFailed);
     return Outcome::Retry;
@@ -404,6 +438,20 @@ TThreadDownloadQueue::Publish TThreadDownloadQueue::publish(const QString &queue
     error = part.errorString();
   }
   return Publish::Failed;
+}
+
+bool TThreadDownloadQueue::keepInSession(const QString &queueLine, const PictureLine &line)
+{
+  if (!session_)
+    return false;
+  if (session_->HasSessionFile(QueueId::Q1, line.pageUrl))
+    return true;
+  // Its file could not be written when the line was queued (a full disk, say): try once more now.
+  QString error;
+  if (session_->WriteLine(QueueId::Q1, SessionFileKind::SavedPicture, queueLine, &error))
+    return true;
+  log(SessionLineNotKeptText(line.fileUrl, error));
+  return false;
 }
 
 QImage TThreadDownloadQueue::loadPreview(const QString &path) const

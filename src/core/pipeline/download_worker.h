@@ -51,6 +51,10 @@ QString LowDiskDriveText(const QString &picturesFolder, const QString &volumeRoo
 // (the report is not repeated while it is the latest message).
 QString NotEnoughDiskSpaceReport(const QString &newestLogLine, const QString &picturesFolder);
 
+// The row's notice for a picture line given up after rounds failed rounds: why the last one failed
+// (when known) and whether the line's session file keeps it for the next start.
+QString GiveUpText(int rounds, const QString &reason, bool kept);
+
 class TThreadDownloadQueue : public QThread {
 public:
   struct Config {
@@ -97,6 +101,8 @@ private:
   void log(const QString &message) { host_.LogMessage(message); }
   void rowStatus(const QString &status) { host_.SetListViewQueueStatus(_synchUrl, status); }
   QImage loadPreview(const QString &path) const;
+  // Whether the line's session file is there (written again now when it could not be before).
+  bool keepInSession(const QString &queueLine, const PictureLine &line);
   bool lowOnDisk();
 
   PipelineQueues &queues_;
@@ -121,6 +127,7 @@ private:
   quint64 withdrawalsSeen_ = 0; // PipelineQueues::q1Withdrawals() when it was taken
   bool withdrawn_ = false;
   bool lineRemoved_ = false; // publish took the line out of q1
+  QString lastFailure_;      // why the last round of the line in work failed
 };
 
 } // namespace pictavo

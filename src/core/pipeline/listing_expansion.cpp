@@ -84,7 +84,8 @@ int AddToQ2(const QStringList &urlsSl, const QString &synchQueueLine, const List
     }
     // Behind the listing's own line and the pages queued before this one, so the pages keep their
     // listing order. The session file is written first, so a queued line is always on disk too.
-    EnqueueLine(targets.queues, targets.session, QueueId::Q2, SessionFileKind::PageLine, line, int(at + 1));
+    EnqueueLine(targets.queues, targets.session, QueueId::Q2, SessionFileKind::PageLine, line, int(at + 1),
+                &targets.host);
     const QString caption = kQ2CaptionPrefix + address;
     targets.host.AddToListViewQueue(caption, line);
     if (WithdrawIfCanceled(targets.queues, targets.session, targets.host, QueueId::Q2, line, caption,

@@ -8,6 +8,7 @@
 #include "recognition/paginator.h"
 #include "recognition/paging_commands.h"
 #include "support/file_listing.h"
+#include "support/file_operations.h"
 #include "support/file_paths.h"
 
 #include <QDateTime>
@@ -34,6 +35,11 @@ bool otherInstanceRunning(const DownloadSession &session, int slotCount)
 }
 
 } // namespace
+
+QString DataFolderUnwritableText(const QString &folder, const QString &why)
+{
+  return QStringLiteral("cannot write in the data folder ") + folder + QStringLiteral(": ") + why;
+}
 
 bool IsPartialDownloadName(const QString &fileName)
 {
@@ -95,6 +101,10 @@ bool Pipeline::Start()
   if (!session_.TakeSlot(config_.sessionSlots))
     return false;
   started_ = true;
+  // The window opens all the same; but the user learns now, not at the next start, that nothing of
+  // this run's queue would be there.
+  if (const QString why = FolderWriteProblem(session_.queueFolder(QueueId::Q1)); !why.isEmpty())
+    host_.LogMessage(DataFolderUnwritableText(config_.dataFolder, why) + kDataFolderUnwritableConsequence);
   deleteOwnHalfWrittenQueueFiles();
   TThreadQueue2::Config pageConfig;
   pageConfig.timing = config_.timing;
@@ -291,7 +301,7 @@ Pipeline::QueueResult Pipeline::queuePage(QueueListModel &list, const QString &p
   page.tags = tags;
   page.folder = folder;
   const QString line = FormatPageLine(page);
-  EnqueueLine(queues_, &session_, QueueId::Q2, SessionFileKind::PageLine, line);
+  EnqueueLine(queues_, &session_, QueueId::Q2, SessionFileKind::PageLine, line, -1, &host_);
   list.AddToListViewQueue(kQ2CaptionPrefix + address, line);
   if (config_.debugMode)
     host_.DebugLog(kQueuingDebugPrefix + address);

@@ -56,6 +56,12 @@ bool IsPartialDownloadName(const QString &fileName);
 // the time, so a file untouched for a while is a crash's leftover.
 int DeleteLeftoverPartFiles(const QString &folder, const QDateTime &notAfter);
 
+// "cannot write in the data folder <folder>: <why>" (why as FolderWriteProblem says it).
+QString DataFolderUnwritableText(const QString &folder, const QString &why);
+// What Start() logs after it: what an unwritable data folder costs the run.
+inline const QString kDataFolderUnwritableConsequence =
+    QStringLiteral("; queued lines are not kept for the next start, and saved pictures are not recorded");
+
 class Pipeline {
 public:
   struct Config {
@@ -106,7 +112,8 @@ public:
   // Takes a session slot (false when every slot is taken: the caller shows
   // kCouldNotInitializeSession and ends), deletes leftover ".part" files, loads the pictures
   // database and starts the workers, in this order: session, database, page worker, download
-  // worker (the page worker looks pictures up in the database from its first line on).
+  // worker (the page worker looks pictures up in the database from its first line on). A data
+  // folder that cannot be written in does not stop it: the host hears so (DataFolderUnwritableText).
   bool Start();
   bool started() const { return started_; }
   // Sets appClosing, stops a running transfer and wakes every sleep; returns at once. Any thread.

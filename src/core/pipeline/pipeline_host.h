@@ -50,8 +50,8 @@ public:
   // The site cannot be reached (SiteUnreachableText), the server asks to slow down
   // (RateLimitedText), a line was given up.
   virtual void ShowRowNotice(const QString &caption, const QString &text) = 0;
-  // The volume holding picturesFolder is nearly full; NotEnoughDiskSpaceReport gives the text and
-  // whether to log it.
+  // The volume holding picturesFolder is nearly full (or, after a write it refused, the volume of the
+  // folder the picture was going to); NotEnoughDiskSpaceReport gives the text and whether to log it.
   virtual void NotEnoughDiskSpace(const QString &picturesFolder) = 0;
 
   // The page worker met a picture that needs the user's approval at url: show the approval panel

@@ -44,6 +44,9 @@ struct PipelineTiming {
   // A transfer slower than lowSpeedBytes a second for lowSpeedSeconds fails the try.
   int lowSpeedBytes = 1024;
   int lowSpeedSeconds = 60;
+  // The most a picture file may weigh (1 GiB): a body that goes on past it fails the try, so a server
+  // that never stops sending cannot fill the disk.
+  qint64 maxPictureBytes = 1024LL * 1024 * 1024;
 };
 
 } // namespace pictavo

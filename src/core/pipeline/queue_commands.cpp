@@ -38,9 +38,12 @@ QStringList takeMatching(TThreadStringList &queue, const QString &substring)
 } // namespace
 
 bool EnqueueLine(PipelineQueues &queues, DownloadSession *session, QueueId queue, SessionFileKind kind,
-                 const QString &line, int at)
+                 const QString &line, int at, PipelineHost *host)
 {
-  const bool written = session && session->WriteLine(queue, kind, line);
+  QString error;
+  const bool written = session && session->WriteLine(queue, kind, line, &error);
+  if (session && !written && host)
+    host->LogMessage(SessionLineNotKeptText(QueueLineAddress(line), error));
   putLine(queues.queue(queue), line, at);
   queues.flags.Notify();
   return written;

@@ -19,9 +19,10 @@ inline const QString kCouldNotReadUrlFromQueue = QStringLiteral("could not read 
 // Writes the line's session file, then puts the line into the queue (at index at, or at the end when
 // at is negative or past the end) and wakes the workers. The file comes first, so a line that is in a
 // queue is always on disk too. Without a session (nullptr) the line is only queued. Gives whether the
-// file was written; the line is queued either way.
+// file was written; the line is queued either way, and host (when given) hears why the file could not
+// be written (SessionLineNotKeptText).
 bool EnqueueLine(PipelineQueues &queues, DownloadSession *session, QueueId queue, SessionFileKind kind,
-                 const QString &line, int at = -1);
+                 const QString &line, int at = -1, PipelineHost *host = nullptr);
 
 // Cancel after the user said yes: raises both cancel flags, deletes the session's queue files and marks
 // every waiting row "canceled". The workers empty their queues and lower their flags. A worker that

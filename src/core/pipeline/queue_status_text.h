@@ -22,6 +22,13 @@ inline QString SiteUnreachableText(const QString &error)
   return QStringLiteral("cannot reach the photo site: ") + error;
 }
 
+// A line whose session file could not be written (a full disk, an unwritable data folder): it is
+// worked in this run, but a crash or a close would lose it. error says why, naming the file.
+inline QString SessionLineNotKeptText(const QString &address, const QString &error)
+{
+  return QStringLiteral("could not keep ") + address + QStringLiteral(" for the next start, error: ") + error;
+}
+
 // The transfer text, then " (N images left)" when q1 holds more than one line and
 // " (+N pending pages)" when q2 does, behind "Downloading: " or, while paused, "-PAUSED-: ".
 QString DownloadStatusText(const QString &transferText, int q1Count, int q2Count, bool paused);

@@ -1,11 +1,12 @@
 #include "support/fd_io.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace pictavo {
 
-bool WriteAllToFd(int fd, const QByteArray &bytes)
+bool WriteAllToFd(int fd, const QByteArray &bytes, int *error)
 {
   const char *p = bytes.constData();
   qsizetype left = bytes.size();
@@ -14,12 +15,37 @@ bool WriteAllToFd(int fd, const QByteArray &bytes)
     if (n < 0) {
       if (errno == EINTR)
         continue;
+      if (error)
+        *error = errno;
       return false;
     }
     p += n;
     left -= n;
   }
   return true;
+}
+
+bool AppendAllOrNothing(int fd, const QByteArray &bytes, qint64 sizeBefore, int *error)
+{
+  int failure = 0;
+  if (WriteAllToFd(fd, bytes, &failure))
+    return true;
+  // Shrinking never needs room, and a file size limit never stops it.
+  while (::ftruncate(fd, off_t(sizeBefore)) != 0 && errno == EINTR) {
+  }
+  if (error)
+    *error = failure;
+  return false;
+}
+
+QString ErrorNumberText(int error)
+{
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool IsDiskFullError(int error)
+{
+  return error == ENOSPC || error == EDQUOT;
 }
 
 } // namespace pictavo

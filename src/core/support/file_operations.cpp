@@ -1,5 +1,7 @@
 #include "support/file_operations.h"
 
+#include "support/fd_io.h"
+#include "support/replacing_file.h"
 #include "support/user_messages.h"
 
 #include <QDir>
@@ -197,6 +199,33 @@ bool TouchFileNow(const QString &path)
   // UTIME_NOW lets the file system stamp its own clock, as a scratch file would show it.
   const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
   return ::utimensat(AT_FDCWD, native(path).constData(), times, 0) == 0;
+}
+
+QString FolderWriteProblem(const QString &folder)
+{
+  if (folder.isEmpty())
+    return QStringLiteral("no folder given");
+  // Made one level at a time, so a failure says which level and why.
+  const QString absolute = QFileInfo(folder).absoluteFilePath();
+  QStringList missing;
+  QFileInfo at(absolute);
+  while (!at.exists() && !at.isSymLink() && at.absolutePath() != at.absoluteFilePath()) {
+    missing.prepend(at.absoluteFilePath());
+    at = QFileInfo(at.absolutePath());
+  }
+  if (!at.isDir())
+    return at.absoluteFilePath() + QStringLiteral(" is not a folder");
+  for (const QString &level : missing) {
+    if (::mkdir(native(level).constData(), 0777) != 0 && errno != EEXIST)
+      return ErrorNumberText(errno);
+  }
+  ReplacingFile probe(QDir(absolute).filePath(QStringLiteral(".pictavo-write-test")));
+  if (!probe.open())
+    return probe.errorString();
+  if (!probe.write("x", 1))
+    return probe.errorString();
+  probe.cancel();
+  return QString();
 }
 
 } // namespace pictavo

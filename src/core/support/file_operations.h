@@ -34,4 +34,10 @@ bool MoveFileTo(const QString &source, const QString &target);
 // Sets the last-write time to the file system's current time.
 bool TouchFileNow(const QString &path);
 
+// Creates the folder (with its parents) when missing and writes a hidden file of one byte in it,
+// which goes again. Empty when that works; else why not, as the system says it ("Read-only file
+// system", "No space left on device"), or that a file stands where a folder should be. Permissions
+// alone cannot be relied on to tell: root writes where they say no.
+QString FolderWriteProblem(const QString &folder);
+
 } // namespace pictavo

@@ -41,8 +41,9 @@ bool AppendToFile(const QString &path, const QByteArray &header, const QByteArra
   if (r == 0) {
     struct stat st {};
     if (::fstat(fd, &st) == 0) {
-      // Header and entry in one write: a reader never sees a mark without its line.
-      ok = WriteAllToFd(fd, st.st_size == 0 ? header + data : data);
+      // Header and entry in one write: a reader never sees a mark without its line; and never half
+      // an entry either, when the disk is full.
+      ok = AppendAllOrNothing(fd, st.st_size == 0 ? header + data : data, qint64(st.st_size));
     }
   }
   ::close(fd); // also drops the flock

@@ -3,7 +3,8 @@
 // Each append opens, writes and closes the file, so others can read it meanwhile. Appends are
 // serialised by a process-wide lock and, against other processes, by an exclusive flock on the
 // file, and each entry goes out in one write: two writers never interleave inside a line, and the
-// byte-order mark of a new file is written exactly once.
+// byte-order mark of a new file is written exactly once. An entry the disk takes only part of (full,
+// or past the file size limit) is cut off again: a file never ends in half an entry.
 // Every function returns whether the entry was written; none throws.
 
 #include <QByteArray>

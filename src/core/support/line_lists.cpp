@@ -69,9 +69,13 @@ void SortedInsert(QStringList &list, const QString &line) { list.insert(SortedFi
 
 QString SortedFindPrefix(const QStringList &list, const QString &key)
 {
-  const int pos = SortedFindPos(list, key);
-  if (pos < list.size() && list[pos].startsWith(key, Qt::CaseSensitive))
-    return list[pos];
+  // The lines beginning with key in any case stand together from SortedFindPos on, in no order of
+  // case among themselves: one that differs only in case may come before the exact one.
+  for (int pos = SortedFindPos(list, key); pos < list.size() && list[pos].startsWith(key, Qt::CaseInsensitive);
+       ++pos) {
+    if (list[pos].startsWith(key, Qt::CaseSensitive))
+      return list[pos];
+  }
   return QString();
 }
 

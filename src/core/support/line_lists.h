@@ -25,8 +25,9 @@ void SortNoCase(QStringList &list);
 // The index after the last line not greater than key; 0 for an empty list.
 int SortedFindPos(const QStringList &list, const QString &key);
 void SortedInsert(QStringList &list, const QString &line);
-// The line at SortedFindPos when it begins with key (case-sensitive); otherwise empty.
-// '123_ab|' finds '123_ab|x' but not '123_abc|x'.
+// The first line from SortedFindPos on that begins with key (case-sensitive), looking past lines
+// that begin with it in another case only; otherwise empty.
+// '123_ab|' finds '123_ab|x' (also after '123_AB|a') but not '123_abc|x'.
 QString SortedFindPrefix(const QStringList &list, const QString &key);
 
 } // namespace pictavo

@@ -1,12 +1,13 @@
 #include "support/replacing_file.h"
 
+#include "support/fd_io.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <utility>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace pictavo {
@@ -47,11 +48,6 @@ QFileDevice::Permissions newFilePermissions()
   return permissions;
 }
 
-QString systemError()
-{
-  return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 } // namespace
 
 ReplacingFile::ReplacingFile(QString targetPath) : target_(std::move(targetPath)), file_(temporaryTemplate(target_)) {}
@@ -67,30 +63,45 @@ bool ReplacingFile::open()
   return true;
 }
 
+bool ReplacingFile::write(const char *data, qint64 size)
+{
+  if (!file_.isOpen()) {
+    if (error_.isEmpty())
+      error_ = QStringLiteral("the file is not open");
+    return false;
+  }
+  int error = 0;
+  if (WriteAllToFd(file_.handle(), QByteArray::fromRawData(data, qsizetype(size)), &error))
+    return true;
+  fail(error);
+  return false;
+}
+
 bool ReplacingFile::commit(FileSync sync)
 {
   if (!file_.isOpen()) {
-    error_ = QStringLiteral("the file is not open");
-    return false;
-  }
-  if (!file_.flush()) {
-    error_ = file_.errorString();
-    cancel();
+    if (error_.isEmpty())
+      error_ = QStringLiteral("the file is not open");
     return false;
   }
   if (sync == FileSync::ToDisk && ::fdatasync(file_.handle()) != 0) {
-    error_ = systemError();
-    cancel();
+    fail(errno);
     return false;
   }
   file_.close();
   if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(target_).constData()) != 0) {
-    error_ = systemError();
-    cancel();
+    fail(errno);
     return false;
   }
   file_.setAutoRemove(false);
   return true;
+}
+
+void ReplacingFile::fail(int error)
+{
+  errno_ = error;
+  error_ = ErrorNumberText(error);
+  cancel();
 }
 
 void ReplacingFile::cancel()

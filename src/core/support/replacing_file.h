@@ -5,10 +5,10 @@
 //
 //   ReplacingFile file(target);
 //   if (!file.open()) ...;
-//   file.device().write(bytes);
-//   if (!file.commit(FileSync::CacheOnly)) ... file.errorString();
+//   if (!file.write(bytes) || !file.commit(FileSync::CacheOnly)) ... file.errorString();
 //
-// Dropped without a commit, the temporary file goes and the target stays as it was.
+// Dropped without a commit, or after any failure, the temporary file goes and the target stays as
+// it was: a full disk never leaves a half-written file under either name.
 
 #include <QString>
 #include <QTemporaryFile>
@@ -25,17 +25,26 @@ public:
   explicit ReplacingFile(QString targetPath);
 
   bool open();
-  QIODevice &device() { return file_; }
-  // Writes out what is buffered, waits for the disk when asked, and renames the file over the
-  // target. False (with errorString) when any step fails; the target is then untouched.
+  // Straight to the system, unbuffered: a failure is known at once, with its cause. False (with
+  // errorString and errorNumber) when not every byte could be written; the temporary file is then
+  // gone and every later call fails.
+  bool write(const char *data, qint64 size);
+  bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+  // Waits for the disk when asked and renames the file over the target. False (with errorString)
+  // when any step fails; the target is then untouched.
   bool commit(FileSync sync);
   void cancel();
   QString errorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
+  // The errno of the failure; 0 when none or when the system gave none.
+  int errorNumber() const { return errno_; }
 
 private:
+  void fail(int error);
+
   QString target_;
   QTemporaryFile file_;
   QString error_;
+  int errno_ = 0;
 };
 
 } // namespace pictavo

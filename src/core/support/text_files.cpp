@@ -21,14 +21,24 @@ bool makeParentFolder(const QString &path)
 
 } // namespace
 
+QString DecodeUtf8Part(QByteArrayView bytes)
+{
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  return decoder.decode(bytes);
+}
+
 QString DecodeText(const QByteArray &bytes)
 {
+  // Only the one byte-order mark is taken off: a text that itself begins with U+FEFF keeps it, so
+  // what WriteTextFile wrote reads back unchanged.
   if (bytes.startsWith("\xEF\xBB\xBF"))
-    return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    return DecodeUtf8Part(QByteArrayView(bytes).sliced(3));
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
     QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                       : QStringConverter::Utf16BE);
-    return decoder.decode(bytes.mid(2));
+                                                        : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes).sliced(2));
   }
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString text = utf8.decode(bytes);
@@ -62,7 +72,7 @@ void WriteBytesFile(const QString &path, const QByteArray &bytes, FileSync sync)
   ReplacingFile f(path);
   if (!f.open())
     throw FileError(QStringLiteral("Cannot create file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
-  if (f.device().write(bytes) != bytes.size() || !f.commit(sync))
+  if (!f.write(bytes) || !f.commit(sync))
     throw FileError(QStringLiteral("Cannot write file: ") + path + QStringLiteral(" (") + f.errorString() + u')', path);
 }
 

@@ -23,6 +23,10 @@
 namespace pictavo {
 
 QString DecodeText(const QByteArray &bytes);
+// UTF-8 bytes from inside a text (what follows its byte-order mark, or lines appended to it): the
+// bytes EF BB BF at their start are the character U+FEFF, not a mark to drop, and a character cut
+// off at the end reads as U+FFFD.
+QString DecodeUtf8Part(QByteArrayView bytes);
 // The UTF-8 byte-order mark followed by the UTF-8 bytes of text (as it is: no line ends added).
 QByteArray EncodeTextFile(const QString &text);
 

@@ -6,7 +6,7 @@
 //
 // Each entry of PropertiesList names a control (its objectName, found anywhere under the owner
 // form) and one of its properties: "edOutputPath.Text", "cbDebug.Checked", "lvFavorites.Items".
-// The file format and the property encodings are in gui/support/orvane_project_text.h and
+// The file format and the property encodings are in core/support/orvane_project_text.h and
 // gui/support/orvane_project_properties.h.
 //
 // Hooking: on creation the object filters its owner's events (SetEvents). Its handlers run before

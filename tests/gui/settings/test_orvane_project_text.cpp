@@ -107,6 +107,11 @@ void TestOrvaneProjectText::positionsLine_data()
   QTest::newRow("blanks") << " 10 , 20 ,800, 600 , Max" << 10 << 20 << 800 << 600 << true;
   QTest::newRow("short line padded") << "5,6" << 5 << 6 << 0 << 0 << false;
   QTest::newRow("not numbers") << "x,-7,y,3,Norm" << 0 << -7 << 0 << 3 << false;
+  // Beyond any window (a place and size that would overflow when added) reads as not a number.
+  QTest::newRow("beyond any window") << "2147483647,-2147483648,16777216,100,Norm" << 0 << 0 << 0 << 100
+                                     << false;
+  QTest::newRow("largest window") << "16777215,-16777215,16777215,1,Norm" << 16777215 << -16777215 << 16777215
+                                  << 1 << false;
 }
 
 void TestOrvaneProjectText::positionsLine()

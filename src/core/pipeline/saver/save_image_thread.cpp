@@ -125,7 +125,7 @@ void TThreadSaveImage::EnqueuePicture(const QString &queueLine, const QString &f
   }
   // The session file is written before the line enters q1, so a line in the queue is always on disk
   // too and a crash in between loses nothing.
-  EnqueueLine(queues_, session_, QueueId::Q1, SessionFileKind::SavedPicture, queueLine);
+  EnqueueLine(queues_, session_, QueueId::Q1, SessionFileKind::SavedPicture, queueLine, -1, &host_);
   // A cancel that began after the look above may have missed the file or the row: the line goes
   // again, and the picture is not recorded as saved.
   if (WithdrawIfCanceled(queues_, session_, host_, QueueId::Q1, queueLine, fileUrl, startEpoch_))
@@ -144,13 +144,20 @@ void TThreadSaveImage::recordPicture()
     return;
   const QString imageIdX = ImageData.ImageId + u'_' + ImageData.ImageSecretID;
   const int attempts = std::max(1, timing_.databaseAttempts);
+  QString error, saidError;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
-    if (picturesDb_->AddPictureRecord(imageIdX, ImageData.PageUrl))
+    if (picturesDb_->AddPictureRecord(imageIdX, ImageData.PageUrl, &error))
       return;
+    // The retries are for another instance holding the file; a full disk says so, once per cause.
+    if (error != saidError) {
+      host_.LogMessage(error);
+      saidError = error;
+    }
     if (attempt == attempts || flags_.appClosing())
-      return;
+      break;
     ThreadSynchMessage(kDatabaseRecoveringReport);
   }
+  host_.LogMessage(kPictureNotRecordedPrefix + imageIdX);
 }
 
 } // namespace pictavo

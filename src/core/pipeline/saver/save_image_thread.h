@@ -42,6 +42,8 @@ class DownloadSession;
 class PicturesDb;
 
 inline const QString kDatabaseRecoveringReport = QStringLiteral("exception s1. recovering");
+// After the last attempt: the picture is queued all the same, but a later save will not know it.
+inline const QString kPictureNotRecordedPrefix = QStringLiteral("the picture is not recorded in pd_images.db: ");
 
 // Removes the first line of list that contains text (case-sensitive), under the list's lock. An
 // empty text removes nothing. True when a line was removed.

@@ -1,8 +1,9 @@
 #pragma once
 // The text of the control-state files, without any window: how a value is escaped, how list view
 // items and column widths are written, how the whole settings file and the positions file look, and
-// how two settings texts are compared. TOrvaneProject (gui/support/orvane_project.h) puts these
-// texts into controls and takes them out again.
+// how two settings texts are compared. TOrvaneProject (src/gui/support/orvane_project.h) puts these
+// texts into controls and takes them out again; the text alone lives in the core, so it can be read
+// and checked without any window.
 //
 // A settings file holds, for each entry "control.property" in list order, a header line
 // "[control.property]" followed by the value's lines. Texts are escaped so that every value line
@@ -89,8 +90,10 @@ struct FormPlacement {
   bool operator==(const FormPlacement &other) const = default;
 };
 QString FormatPositionsLine(const QRect &normalFrame, bool maximized, const QRect &workArea);
+// The largest size Qt gives a window; a place or size beyond it is no window's.
+inline constexpr int kMaxPlacementValue = 16777215;
 // The first line split at "," with trimming and padded to five fields; a field that is not a
-// number gives 0.
+// number, or one beyond +-kMaxPlacementValue, gives 0 (so place and size add up without overflow).
 FormPlacement ParsePositionsLine(const QString &line);
 
 } // namespace pictavo

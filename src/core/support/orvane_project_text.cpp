@@ -209,11 +209,15 @@ FormPlacement ParsePositionsLine(const QString &line)
   QStringList fields = SplitText(line, u",", true);
   while (fields.size() < 5)
     fields.append(QString());
+  auto placementValue = [](const QString &field) {
+    const int v = ParseIntegerValue(field);
+    return v >= -kMaxPlacementValue && v <= kMaxPlacementValue ? v : 0;
+  };
   FormPlacement p;
-  p.left = ParseIntegerValue(fields[0]);
-  p.top = ParseIntegerValue(fields[1]);
-  p.width = ParseIntegerValue(fields[2]);
-  p.height = ParseIntegerValue(fields[3]);
+  p.left = placementValue(fields[0]);
+  p.top = placementValue(fields[1]);
+  p.width = placementValue(fields[2]);
+  p.height = placementValue(fields[3]);
   p.maximized = fields[4] == u"Max";
   return p;
 }
