@@ -116,11 +116,11 @@ struct CallDone {
 // object) comes after everything the caller did, the call on the far side starts after it, and
 // freeing waits for the call's end. done, when given, is signalled once the call has run, or when
 // Qt drops it unrun (its receiver went first).
-template <typename Call>
-class HandedCall {
+template <typename Call> class HandedCall {
 public:
   HandedCall(Call call, detail::CallDone *done) : call_(std::move(call)), done_(done) {}
-  HandedCall(HandedCall &&other) noexcept : call_(std::move(other.call_)), done_(std::exchange(other.done_, nullptr))
+  HandedCall(HandedCall &&other) noexcept
+      : call_(std::move(other.call_)), done_(std::exchange(other.done_, nullptr))
   {
     HappensBefore(this);
   }
@@ -148,12 +148,20 @@ private:
   detail::CallDone *done_;
 };
 
+// Runs call later on the thread of receiver (a queued call), as QMetaObject::invokeMethod with
+// Qt::QueuedConnection does, with what the caller did before, the call's captures above all,
+// ordered before it for the sanitizer. False when the call could not be delivered.
+template <typename Call> bool InvokeQueued(QObject *receiver, Call &&call)
+{
+  return QMetaObject::invokeMethod(
+      receiver, HandedCall<std::decay_t<Call>>(std::forward<Call>(call), nullptr), Qt::QueuedConnection);
+}
+
 // Runs call on the thread of receiver, which lives on another thread, and waits until it has run
 // there, as Qt::BlockingQueuedConnection does. The wait is the caller's own (a queued call and a
 // condition variable): with a blocking connection Qt reads the caller's stack after the call, out
 // of the sanitizer's sight. False when the call could not be delivered.
-template <typename Call>
-bool InvokeAndWait(QObject *receiver, Call &&call)
+template <typename Call> bool InvokeAndWait(QObject *receiver, Call &&call)
 {
   detail::CallDone done;
   if (!QMetaObject::invokeMethod(receiver, HandedCall<std::decay_t<Call>>(std::forward<Call>(call), &done),
