@@ -5,10 +5,10 @@
 #include <QHash>
 #include <QImage>
 #include <QLinearGradient>
-#include <QMutex>
 #include <QPainter>
 
 #include <functional>
+#include <mutex>
 
 namespace pictavo {
 namespace {
@@ -88,13 +88,15 @@ QByteArray encode(const QImage &image, const char *format)
   return bytes;
 }
 
-QMutex cacheMutex;
+// A std::mutex, which ThreadSanitizer sees in full: a contended QMutex is taken inside the system's
+// Qt, which it does not see.
+std::mutex cacheMutex;
 QHash<QString, QByteArray> cache;
 
 QByteArray cached(const QString &key, const std::function<QByteArray()> &make)
 {
   {
-    QMutexLocker lock(&cacheMutex);
+    std::lock_guard lock(cacheMutex);
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
       return *it;
@@ -102,7 +104,7 @@ QByteArray cached(const QString &key, const std::function<QByteArray()> &make)
   // Encoded outside the lock so one large picture does not hold up the others; a race only
   // encodes the same bytes twice.
   QByteArray bytes = make();
-  QMutexLocker lock(&cacheMutex);
+  std::lock_guard lock(cacheMutex);
   cache.insert(key, bytes);
   return bytes;
 }

@@ -32,19 +32,22 @@ public:
         ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size) != 0)
       return false;
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    thread_ = std::thread([this, listener = listener_] { serve(listener); });
     return true;
   }
 
+  // The shutdown wakes the accept; the socket closes only once the serving thread is gone, so its
+  // number cannot be taken by another socket while that thread still accepts on it.
   void stop()
   {
-    if (listener_ >= 0) {
+    if (listener_ >= 0)
       ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable())
+      thread_.join();
+    if (listener_ >= 0) {
       ::close(listener_);
       listener_ = -1;
     }
-    if (thread_.joinable())
-      thread_.join();
   }
 
   QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1").arg(port_) + path; }
@@ -60,10 +63,10 @@ public:
   }
 
 private:
-  void serve()
+  void serve(int listener)
   {
     for (;;) {
-      const int client = ::accept(listener_, nullptr, nullptr);
+      const int client = ::accept(listener, nullptr, nullptr);
       if (client < 0)
         return;
       QByteArray data;

@@ -1,5 +1,6 @@
 #include "library/ie_thumbs_thread.h"
 
+#include "support/sanitizer.h"
 #include "support/text_search.h"
 
 #include <QFileInfo>
@@ -17,6 +18,7 @@ TThreadIEThumbs::~TThreadIEThumbs()
 {
   stop();
   wait();
+  MarkJoined(this);
 }
 
 void TThreadIEThumbs::wake()
@@ -49,6 +51,7 @@ void TThreadIEThumbs::pause(int ms)
 
 void TThreadIEThumbs::run()
 {
+  const RunEndMark end(this);
   while (!closing()) {
     if (queue_.Count() == 0) {
       pause(idleMs_);

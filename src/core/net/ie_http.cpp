@@ -4,6 +4,7 @@
 
 #include "net/reply_text.h"
 #include "support/gunzip_stream.h"
+#include "support/sanitizer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -341,8 +342,7 @@ void TIEHttp::run(Sink &sink)
     auto body = callbacks.body;
     callbacks.body = [&](const char *data, size_t size) {
       bool go = true;
-      QMetaObject::invokeMethod(
-          &loop, [&] { go = body(data, size); }, Qt::BlockingQueuedConnection);
+      InvokeAndWait(&loop, [&] { go = body(data, size); });
       return go;
     };
     std::thread worker([&] {

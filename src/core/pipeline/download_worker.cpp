@@ -9,6 +9,7 @@
 #include "pipeline/saver/picture_content.h"
 #include "pipeline/saver/picture_file_name.h"
 #include "support/fd_io.h"
+#include "support/sanitizer.h"
 #include "support/stamps_numbers.h"
 
 #include <QDir>
@@ -94,6 +95,7 @@ TThreadDownloadQueue::~TThreadDownloadQueue()
 {
   Close();
   wait();
+  MarkJoined(this);
 }
 
 void TThreadDownloadQueue::setFolders(const QString &picturesFolder, const QString &subfolder)
@@ -137,6 +139,7 @@ bool TThreadDownloadQueue::lowOnDisk()
 
 void TThreadDownloadQueue::run()
 {
+  const RunEndMark end(this);
   TIEHttp ie1;
   ie1.UnzipMethod = QStringLiteral("G");
   ie1.BlockingMode = true;

@@ -13,6 +13,7 @@
 #include "support/file_error.h"
 #include "support/file_names.h"
 #include "support/file_paths.h"
+#include "support/sanitizer.h"
 #include "support/text_files.h"
 
 namespace pictavo {
@@ -29,6 +30,7 @@ TThreadQueue2::~TThreadQueue2()
 {
   Close();
   wait();
+  MarkJoined(this);
 }
 
 void TThreadQueue2::Close()
@@ -58,6 +60,7 @@ void TThreadQueue2::rowStatus(const QString &url, const QString &status)
 
 void TThreadQueue2::run()
 {
+  const RunEndMark end(this);
   TIEHttp ie1(config_.cookies);
   ie1.UnzipMethod = QStringLiteral("G");
   ie1.BlockingMode = true;
@@ -261,6 +264,7 @@ TThreadQueue2::Round TThreadQueue2::expandPicturePage(const PageLine &page, cons
   // Also when closing: the saver uses the queues and the host, which may go once this thread ends.
   // Its pauses and host calls end at once now, so this is short.
   saver.wait();
+  MarkJoined(&saver);
   if (flags_.appClosing() && saver.QueuedLine().isEmpty())
     return Round::Closing; // the page was not turned into a picture line: it stays for the next start
   if (saver.FoundNoPicture) {

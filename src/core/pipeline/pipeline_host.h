@@ -3,9 +3,9 @@
 // never touch a window or the queue list model themselves: they call their host, and the host runs
 // the call where it belongs.
 //
-// The window implements each method by handing the call to the GUI thread with
-// Qt::BlockingQueuedConnection, so a worker waits until the call is done (the fields it passes stay
-// still meanwhile). Once the window is closing (appClosing set), every method returns at once
+// The window implements each method by handing the call to the GUI thread and waiting for it
+// (InvokeAndWait, a blocking queued call), so a worker waits until the call is done (the fields it
+// passes stay still meanwhile). Once the window is closing (appClosing set), every method returns at once
 // without waiting for the GUI thread: the GUI thread is then waiting for the workers to end, and a
 // blocking call would deadlock. The command line and the tests implement it directly, guarding their
 // own state with a lock.

@@ -1,13 +1,16 @@
 #include "support/command_line.h"
 
 #include <QFile>
-#include <QMutex>
+
+#include <mutex>
 
 namespace pictavo {
 
 namespace {
 
-QMutex argsMutex;
+// A std::mutex, which ThreadSanitizer sees in full: a contended QMutex is taken inside the system's
+// Qt, which it does not see.
+std::mutex argsMutex;
 bool argsOverridden = false;
 QStringList overriddenArgs;
 
@@ -35,14 +38,14 @@ QString withSlash(const QString &s) { return s.startsWith(u'/') ? s : u'/' + s; 
 
 void SetProgramArguments(const QStringList &args)
 {
-  QMutexLocker lock(&argsMutex);
+  std::lock_guard lock(argsMutex);
   argsOverridden = true;
   overriddenArgs = args;
 }
 
 QStringList ProgramArguments()
 {
-  QMutexLocker lock(&argsMutex);
+  std::lock_guard lock(argsMutex);
   return argsOverridden ? overriddenArgs : readProcessArguments();
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/error_pictures.h"
 #include "library/thumbnail_cache.h"
+#include "support/sanitizer.h"
 
 #include <QMetaObject>
 
@@ -121,18 +122,15 @@ void StripThumbnails::deliver(Delivery delivery)
   }
   if (!first)
     return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        QList<Delivery> batch;
-        {
-          std::lock_guard lock(doneMutex_);
-          batch.swap(done_);
-        }
-        if (!batch.isEmpty())
-          emit picturesReady(batch);
-      },
-      Qt::QueuedConnection);
+  InvokeQueued(this, [this] {
+    QList<Delivery> batch;
+    {
+      std::lock_guard lock(doneMutex_);
+      batch.swap(done_);
+    }
+    if (!batch.isEmpty())
+      emit picturesReady(batch);
+  });
 }
 
 } // namespace pictavo

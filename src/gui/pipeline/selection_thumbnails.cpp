@@ -4,6 +4,7 @@
 #include "library/picture_fit.h"
 #include "net/ie_http.h"
 #include "pipeline/selection_panel.h"
+#include "support/sanitizer.h"
 
 #include <QMetaObject>
 
@@ -84,13 +85,10 @@ void SelectionThumbnails::LoadFrameFromCache(const QString &frameName, const QSt
   LoadPictureFitted(holder, cacheFile, fitBox);
   if (holder.picture().isNull() || appClosing_)
     return;
-  QMetaObject::invokeMethod(
-      this,
-      [this, frameName, address, picture = holder.picture()] {
-        if (panel_)
-          panel_->SetFrameThumbnail(frameName, address, picture);
-      },
-      Qt::QueuedConnection);
+  InvokeQueued(this, [this, frameName, address, picture = holder.picture()] {
+    if (panel_)
+      panel_->SetFrameThumbnail(frameName, address, picture);
+  });
 }
 
 } // namespace pictavo

@@ -1,6 +1,7 @@
 #include "recognition/hidden_browser.h"
 
 #include "recognition/web_browser_k.h"
+#include "support/sanitizer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,8 +63,7 @@ QString HiddenBrowser::RenderInHiddenBrowser(const QString &url, std::chrono::mi
   // A worker: the GUI thread does the work while the worker waits. Once the window is closing
   // the GUI thread may be waiting for this worker, so the call is not made at all then.
   QString result;
-  QMetaObject::invokeMethod(
-      this, [&] { result = renderOnGuiThread(url, wait); }, Qt::BlockingQueuedConnection);
+  InvokeAndWait(this, [&] { result = renderOnGuiThread(url, wait); });
   return result;
 }
 

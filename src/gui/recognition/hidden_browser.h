@@ -4,7 +4,7 @@
 // a script, so a plain transfer sees none).
 //
 // RenderInHiddenBrowser is what the window's PipelineHost forwards the worker's call to. From the
-// worker thread it hands the call to the GUI thread with Qt::BlockingQueuedConnection; on the GUI
+// worker thread it hands the call to the GUI thread and waits for it (InvokeAndWait); on the GUI
 // thread it opens the address (Navigate3) and runs a local QEventLoop until the page is rendered
 // or the time limit passes. The local loop is the one nested event loop of the browser code, and
 // deliberately so: the worker is blocked waiting for the answer anyway, and the window keeps

@@ -1,5 +1,7 @@
 #include "services/orvane_upgrade.h"
 
+#include "support/sanitizer.h"
+
 namespace pictavo {
 
 TOrvaneUpgrade::TOrvaneUpgrade(UpdateWindowSettings settings, QObject *parent)
@@ -17,16 +19,13 @@ void TOrvaneUpgrade::StartBackgroundCheck(UpdateCheckTiming timing)
   if (checkThread_)
     return;
   QPointer<TOrvaneUpgrade> self(this);
-  checkThread_ = std::make_unique<TThreadCheckUpdates>(
-      settings_.upgradeUrl, settings_.programVersion, timing, [self](const QString &reply) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, reply] {
-              if (self)
-                self->Execute(true, reply);
-            },
-            Qt::QueuedConnection);
-      });
+  checkThread_ = std::make_unique<TThreadCheckUpdates>(settings_.upgradeUrl, settings_.programVersion, timing,
+                                                       [self](const QString &reply) {
+                                                         InvokeQueued(self.data(), [self, reply] {
+                                                           if (self)
+                                                             self->Execute(true, reply);
+                                                         });
+                                                       });
   checkThread_->Start();
 }
 

@@ -1,5 +1,7 @@
 #include "services/service_transfer.h"
 
+#include "support/sanitizer.h"
+
 #include <QThread>
 
 namespace pictavo {
@@ -15,6 +17,7 @@ ServiceTransfer::~ServiceTransfer()
   stop();
   if (thread_) {
     thread_->wait();
+    MarkJoined(thread_);
     delete thread_;
   }
 }
@@ -25,12 +28,14 @@ bool ServiceTransfer::start(std::function<void(ServiceTransfer &)> work)
     return false;
   if (thread_) {
     thread_->wait();
+    MarkJoined(thread_);
     delete thread_;
   }
   stop_ = false;
   running_ = true;
   sinceReport_.invalidate();
   thread_ = QThread::create([this, work = std::move(work)] {
+    const RunEndMark end(QThread::currentThread());
     try {
       work(*this);
     } catch (const std::exception &) {

@@ -19,6 +19,7 @@
 #include "recognition/main_browser_handlers.h"
 #include "recognition/page_kind_panels.h"
 #include "recognition/web_browser_k.h"
+#include "support/sanitizer.h"
 #include "support/thread_string_list.h"
 #include "support/user_messages.h"
 #include "widgets/caption_panel.h"
@@ -106,30 +107,23 @@ void TFormMain::startVotingThread()
     if (!sent)
       return;
     const QString key = SplitVoteLine(line).value_or(QStringList()).value(0);
-    QMetaObject::invokeMethod(
-        this,
-        [this, key] {
-          if (destroyed_)
-            return;
-          const QString shown =
-              pageKindPanels->edImageID->text() + u'_' + pageKindPanels->edImageSecretID->text();
-          if (key == shown)
-            pageKindPanels->Label10->show();
-        },
-        Qt::QueuedConnection);
+    InvokeQueued(this, [this, key] {
+      if (destroyed_)
+        return;
+      const QString shown =
+          pageKindPanels->edImageID->text() + u'_' + pageKindPanels->edImageSecretID->text();
+      if (key == shown)
+        pageKindPanels->Label10->show();
+    });
   };
   hooks.heartbeat = [this] {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (destroyed_ || !debugMode_)
-            return;
-          heartbeatLit_ = !heartbeatLit_;
-          shapeThread2->setStyleSheet(heartbeatLit_
-                                          ? QStringLiteral("background: blue; border-radius: 6px;")
-                                          : QStringLiteral("background: white; border-radius: 6px;"));
-        },
-        Qt::QueuedConnection);
+    InvokeQueued(this, [this] {
+      if (destroyed_ || !debugMode_)
+        return;
+      heartbeatLit_ = !heartbeatLit_;
+      shapeThread2->setStyleSheet(heartbeatLit_ ? QStringLiteral("background: blue; border-radius: 6px;")
+                                                : QStringLiteral("background: white; border-radius: 6px;"));
+    });
   };
   // Created suspended: nothing is sent before the user's first rating.
   votingThread_ = std::make_unique<TThreadVote>(*votesQueue_, std::move(settings), std::move(hooks));

@@ -2,8 +2,8 @@
 
 #include "recognition/hidden_browser.h"
 #include "shell/form_main.h"
+#include "support/sanitizer.h"
 
-#include <QMetaObject>
 #include <QThread>
 
 namespace pictavo {
@@ -26,13 +26,10 @@ void WindowPipelineHost::onGuiThread(const std::function<void(TFormMain &)> &cal
   }
   // The form outlives every worker (it joins them before it goes), so the pointer stays good while
   // this call waits; the check inside covers a call served during the join.
-  QMetaObject::invokeMethod(
-      form,
-      [this, form, &call] {
-        if (!shutDown_)
-          call(*form);
-      },
-      Qt::BlockingQueuedConnection);
+  InvokeAndWait(form, [this, form, &call] {
+    if (!shutDown_)
+      call(*form);
+  });
 }
 
 void WindowPipelineHost::ShowQueueStatus(const QString &text)

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's side of PipelineHost: each call of a worker runs on the GUI thread while the
-// worker waits (Qt::BlockingQueuedConnection), so the data it passes stays still meanwhile. A call
-// made on the GUI thread itself runs at once.
+// worker waits (InvokeAndWait, a blocking queued call), so the data it passes stays still meanwhile.
+// A call made on the GUI thread itself runs at once.
 //
 // Once appClosing is set every call returns at once without waiting: the GUI thread is then joining
 // the workers and would never serve a blocking call. A call posted just before the flag went up is

@@ -1,5 +1,6 @@
 #include "support/message_boxes.h"
 
+#include "support/sanitizer.h"
 #include "support/user_messages.h"
 
 #include <QApplication>
@@ -86,18 +87,15 @@ QMessageBox::StandardButton present(MessageBoxRequest request)
   // An owner window may be gone by the time the GUI thread gets to it.
   QPointer<QWidget> owner(request.owner);
   request.owner = nullptr;
-  QMetaObject::invokeMethod(
-      app,
-      [pending, request, owner]() mutable {
-        request.owner = owner.data();
-        // The caller has given up waiting once closing began; a box now would only delay the exit.
-        const QMessageBox::StandardButton answer = closing ? QMessageBox::NoButton : presentHere(request);
-        std::lock_guard lock(pending->m);
-        pending->answer = answer;
-        pending->done = true;
-        pending->cv.notify_all();
-      },
-      Qt::QueuedConnection);
+  InvokeQueued(app, [pending, request, owner]() mutable {
+    request.owner = owner.data();
+    // The caller has given up waiting once closing began; a box now would only delay the exit.
+    const QMessageBox::StandardButton answer = closing ? QMessageBox::NoButton : presentHere(request);
+    std::lock_guard lock(pending->m);
+    pending->answer = answer;
+    pending->done = true;
+    pending->cv.notify_all();
+  });
 
   std::unique_lock lock(pending->m);
   while (!pending->done) {
@@ -118,7 +116,10 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter)
   return previous;
 }
 
-void SetMessageBoxesClosing(bool on) { closing = on; }
+void SetMessageBoxesClosing(bool on)
+{
+  closing = on;
+}
 
 void InstallMessageBoxes()
 {

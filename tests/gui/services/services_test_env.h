@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <mutex>
 
 namespace pictavo {
 
@@ -56,12 +57,17 @@ public:
     });
     ShellLauncher launcher;
     launcher.startDetached = [this](const QString &program, const QStringList &args, const QString &) -> qint64 {
-      started << Started{program, args};
+      std::lock_guard lock(launchedMutex_);
+      started_ << Started{program, args};
       return 4242;
     };
     launcher.showItems = [](const QStringList &) { return true; };
+    // The update window runs pkexec from its installing thread.
     launcher.run = [this](const QString &program, const QStringList &args) {
-      ran << Started{program, args};
+      {
+        std::lock_guard lock(launchedMutex_);
+        ran_ << Started{program, args};
+      }
       return elevatedRun ? elevatedRun(args) : -1;
     };
     previousLauncher_ = SetShellLauncher(launcher);
@@ -79,13 +85,24 @@ public:
   // Message boxes: their texts, and the answers to give, in order (OK once they run out).
   QStringList asked;
   QList<QMessageBox::StandardButton> answers;
-  // Programs started detached, and programs run and waited for.
-  QList<Started> started;
-  QList<Started> ran;
+  // Programs started detached, and programs run and waited for, so far.
+  QList<Started> started() const
+  {
+    std::lock_guard lock(launchedMutex_);
+    return started_;
+  }
+  QList<Started> ran() const
+  {
+    std::lock_guard lock(launchedMutex_);
+    return ran_;
+  }
   // What a run of pkexec does here (its arguments after "pkexec"); none: pkexec cannot be started.
   std::function<int(const QStringList &args)> elevatedRun;
 
 private:
+  mutable std::mutex launchedMutex_;
+  QList<Started> started_;
+  QList<Started> ran_;
   QTemporaryDir dir_;
   ShellLauncher previousLauncher_;
 };

@@ -272,10 +272,10 @@ void TestFormFeedbackAbout::aboutShowsTheVersion()
   QVERIFY(link->isVisible());
   QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
   QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
-  QCOMPARE(env_->started.size(), 2);
-  QCOMPARE(env_->started[0].program, u"xdg-open"_qs);
-  QCOMPARE(env_->started[0].args, QStringList{site_.servicesPrefix() + u"/?ref=pictavo"_qs});
-  QCOMPARE(env_->started[1].args, QStringList{env_->data()});
+  QCOMPARE(env_->started().size(), 2);
+  QCOMPARE(env_->started()[0].program, u"xdg-open"_qs);
+  QCOMPARE(env_->started()[0].args, QStringList{site_.servicesPrefix() + u"/?ref=pictavo"_qs});
+  QCOMPARE(env_->started()[1].args, QStringList{env_->data()});
 
   QTest::keyClick(w, Qt::Key_Escape);
   QTRY_VERIFY(!w);

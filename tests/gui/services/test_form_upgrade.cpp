@@ -199,11 +199,11 @@ void TestFormUpgrade::newerBuildIsDownloadedCheckedAndInstalled()
   QVERIFY(ReadBytesFile(install_ + u"pictavo"_qs).contains("Pictavo 1.0.3 build:57 (the demo site's update)"));
   QVERIFY(QFileInfo(install_ + u"pictavo"_qs).isExecutable());
   QCOMPARE(ReadBytesFile(install_ + u"pictavo.ini"_qs), QByteArray("settings"));
-  QCOMPARE(env_->started.size(), 1);
-  QCOMPARE(env_->started.first().program, install_ + ExeName());
-  QCOMPARE(env_->started.first().args,
+  QCOMPARE(env_->started().size(), 1);
+  QCOMPARE(env_->started().first().program, install_ + ExeName());
+  QCOMPARE(env_->started().first().args,
            (QStringList{u"data="_qs + env_->data(), u"restart_of="_qs + QString::number(QCoreApplication::applicationPid())}));
-  QVERIFY(env_->ran.isEmpty()); // the folder was writable: no pkexec
+  QVERIFY(env_->ran().isEmpty()); // the folder was writable: no pkexec
   QTRY_VERIFY(upgrade.windows().isEmpty());
 
   // The next start deletes the package and the marker.
@@ -404,20 +404,20 @@ void TestFormUpgrade::updateThroughPkexec()
   const QStringList expected = QStringList{ExeFilePath()} +
                                ApplyUpdateArguments({w->packagePath(), BytesSha256(ReadBytesFile(w->packagePath())), install_});
   QVERIFY(click(w, "bInstall"));
-  QTRY_VERIFY_WITH_TIMEOUT(!env_->ran.isEmpty(), kWaitMs);
-  QCOMPARE(env_->ran.first().program, u"pkexec"_qs);
-  QCOMPARE(env_->ran.first().args, expected);
+  QTRY_VERIFY_WITH_TIMEOUT(!env_->ran().isEmpty(), kWaitMs);
+  QCOMPARE(env_->ran().first().program, u"pkexec"_qs);
+  QCOMPARE(env_->ran().first().args, expected);
   if (message.isEmpty()) {
     QTRY_COMPARE_WITH_TIMEOUT(quit.size(), 1, kWaitMs);
     QVERIFY(ReadBytesFile(install_ + u"pictavo"_qs).contains("build:57"));
-    QCOMPARE(env_->started.size(), 1);
+    QCOMPARE(env_->started().size(), 1);
   } else {
     QTRY_COMPARE_WITH_TIMEOUT(env_->asked.size(), 1, kWaitMs);
     QVERIFY2(env_->asked.first().contains(message), qPrintable(env_->asked.first()));
     QCOMPARE(w->currentPageName(), u"install"_qs);
     QVERIFY(child<QPushButton>(w, "bInstall")->isEnabled());
     QCOMPARE(ReadBytesFile(install_ + u"pictavo"_qs), kOldProgram);
-    QVERIFY(env_->started.isEmpty());
+    QVERIFY(env_->started().isEmpty());
     QCOMPARE(quit.size(), 0);
   }
 }

@@ -9,6 +9,7 @@
 #include "pipeline/rate_limit.h"
 #include "pipeline/request_pacer.h"
 #include "pipeline/saver/picture_address.h"
+#include "support/sanitizer.h"
 
 #include <exception>
 
@@ -56,6 +57,7 @@ TThreadSaveImage::TThreadSaveImage(Context context)
 TThreadSaveImage::~TThreadSaveImage()
 {
   wait();
+  MarkJoined(this);
 }
 
 QString TThreadSaveImage::QueuedLine() const
@@ -82,6 +84,7 @@ bool TThreadSaveImage::mayQueue() const
 
 void TThreadSaveImage::run()
 {
+  const RunEndMark end(this);
   startEpoch_ = flags_.cancelEpoch();
   try {
     save();
