@@ -11,6 +11,7 @@
 #include "recording_pipeline_host.h"
 #include "saved_pictures_check.h"
 #include "session_test_env.h"
+#include "support/sanitizer.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -84,21 +85,6 @@ bool resetPeakMemory()
 {
   QFile clearRefs(u"/proc/self/clear_refs"_qs);
   return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
-bool sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  return true;
-#else
-  return false;
-#endif
-#else
-  return false;
-#endif
 }
 
 const DemoPicture &pictureWithSizesPages()
@@ -257,7 +243,7 @@ void TestHostileServer::misbehavingServer()
     // A page is held in memory and may reach its 64 MiB limit (growing it costs copies); a picture
     // streams to its file, packed or not. The bomb's half gigabyte or an endless body must not show.
     const qint64 boundKiB = target == Target::PicturePage ? 4 * 64 * 1024 : 32 * 1024;
-    if (measured && !sanitized())
+    if (measured && !kSanitizerBuild)
       QVERIFY2(peak - before < boundKiB, qPrintable(QString::number((peak - before) / 1024)));
 
     // A clear failure where the user looks: the row, the log, and for a picture the notice that it
